@@ -17,7 +17,8 @@ private slots:
         QVERIFY(port.setBaudRate(115200));
         QCOMPARE(pty.slaveSpeed(), 115200);
 
-        const QByteArray toProgram("$GPTXT,01,01,02,hello*00\r\n\xff\x01", 30);
+        static const char raw[] = "$GPTXT,01,01,02,hello*00\r\n\xff\x01";
+        const QByteArray toProgram(raw, int(sizeof raw) - 1);
         QVERIFY(pty.write(toProgram));
         QByteArray got;
         QTRY_VERIFY_WITH_TIMEOUT((got += port.readAll(), got.size() >= toProgram.size()), 2000);
