@@ -1,0 +1,514 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtGlobal>
+
+#include "AisDecode.h"
+#include "cNmeaSentence.h"
+
+class AlarmData;
+class GpsData;
+class QTimer;
+class SatelliteData;
+class SerialController;
+class VesselData;
+
+// The command and response engine between the program and the unit. Every
+// view talks to the unit through it: it writes only through Send(QString)
+// into the attached serial link and reads only in OnReceived(QString).
+//
+// The implementation is split by protocol, one source file each; this header
+// is the map:
+//   AisController.cpp                 construction, link attach and detach,
+//                                     pending requests, timers, small queries
+//   AisControllerDispatch.cpp         classification and dispatch of received lines
+//   AisControllerShell.cpp            command sentence of the unit's shell and
+//                                     the checks of its replies
+//   AisControllerShellOperations.cpp  the shell commands, one operation per item
+//   AisControllerShellResults.cpp     the shell reply parser (table of echo prefixes)
+//   AisControllerDetection.cpp        unit detection
+//   AisControllerStandardSentences.cpp  standard sentences received and sent
+//   AisControllerSubSentences.cpp     file, log and network-module sub-sentences
+//   AisControllerOlvane.cpp           Olvane proprietary protocol and test mode
+//   AisControllerWiFi.cpp             network-module command mode and replies
+class AisController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Kind of answer a pending request awaits.
+    enum ResultType {
+        ResultShellCommand = 0,
+        ResultSSD = 1,
+        ResultSMM = 2,
+        ResultVSD = 3,
+        ResultOlvaneProprietary = 4,
+        ResultEPV = 5,
+        ResultWiFiCommandMode = 6,
+        ResultWiFiGetI = 7,
+        ResultWiFiGetW = 8,
+        ResultWiFiGetA = 9,
+        ResultWiFiScan = 10,
+        ResultWiFiReboot = 11,
+        ResultWiFiExit = 12,
+        ResultWiFiWlanJoin = 13,
+        ResultWiFiApmodeSSID = 14,
+        ResultWiFiApmodePass = 15,
+        ResultWiFiIpDhcp = 16,
+        ResultWiFiWlanChannel = 17,
+        ResultWiFiWlanSSID = 18,
+        ResultWiFiWlanPass = 19,
+        ResultWiFiIpAddress = 20,
+        ResultWiFiIpNetMask = 21,
+        ResultWiFiIpGateway = 22,
+        ResultWiFiIpProtocol = 23,
+        ResultWiFiIpLocalPort = 24,
+        ResultWiFiJoin = 25,
+        ResultWiFiSave = 26,
+        ResultPdxvEPV = 27,
+        ResultPdxvFileTransfer = 28,
+        ResultPdxvUPD = 29,
+        ResultPdxvVDQ = 30
+    };
+    Q_ENUM(ResultType)
+
+    // One awaited answer. `sentMs` is a reading of MonotonicClock, so ages
+    // keep growing across midnight and clock changes.
+    struct PendingRequest {
+        ResultType type;
+        int key;        // sequence number, property id, or 0
+        qint64 sentMs;
+        bool silent;    // expires without Timeout()
+    };
+
+    enum DeviceFamily {
+        Unknown = 0,
+        Tarvel = 1,
+        TarvelIICS = 2,
+        TarvelIISO = 3,
+        Vossik = 4,
+        OlvaneIII = 5,
+        LogReplay = 6
+    };
+    Q_ENUM(DeviceFamily)
+
+    enum FeatureBits {
+        WiFi = 0x01,
+        AntiTamper = 0x02,
+        VdrLogging = 0x04,
+        Orbicast = 0x08,
+        WirelessFitted = 0x10,
+        BeiDou = 0x20,
+        MorventVdrLog = 0x40
+    };
+    Q_ENUM(FeatureBits)
+
+    enum DetectionState {
+        Idle = 0,
+        Probing = 1,
+        TarvelAnswered = 2,
+        OlvaneTestMode = 3,
+        OlvaneDetected = 4,
+        ClassAProbe = 5,
+        ClassAGoodbye = 6
+    };
+    Q_ENUM(DetectionState)
+
+    // Access level of a shell command; each is proved by its access code.
+    enum AccessLevel {
+        AccessLevel0 = 0,
+        AccessLevel1 = 1,
+        AccessLevel2 = 2,
+        AccessLevel3 = 3
+    };
+    Q_ENUM(AccessLevel)
+
+    // Kind of answer asked of the shell: a number or plain acknowledgement, or text.
+    enum ReturnType {
+        ReturnNumber = 1,
+        ReturnText = 2
+    };
+    Q_ENUM(ReturnType)
+
+    // Subject of a standard AIQ query.
+    enum AIQType {
+        AiqNone = 0,
+        AiqSSD = 1,
+        AiqSMM = 2,
+        AiqVSD = 3,
+        AiqSWF = 4,
+        AiqLED = 5,
+        AiqSER = 6,
+        AiqSRM = 7
+    };
+    Q_ENUM(AIQType)
+
+    // The unit's GNSS receiver kind as "getextgps" reports it; the unit may
+    // report other numbers too. Only kind 4 changes what the views do.
+    enum GNSSType : int {
+        GnssTypeNone = 0,
+        GnssType4 = 4
+    };
+    Q_ENUM(GNSSType)
+
+    // Olvane switch input function and blue-LED function.
+    enum SRMSwitch { SrmNone = 0, SrmSafetyMessage = 1, SrmSilentToggle = 2, SrmSilentMomentary = 3 };
+    Q_ENUM(SRMSwitch)
+    enum BlueLED { BlueLedSwitchState = 0, BlueLedReceivedTraffic = 1 };
+    Q_ENUM(BlueLED)
+
+    // The LED answer's bits.
+    enum LEDBits { LedRedError = 1, LedYellowTxTimeout = 2, LedGreenOk = 4, LedBlue = 8 };
+    Q_ENUM(LEDBits)
+
+    // A Vossik unit's LED answer is one code rather than bits.
+    enum VossikLED {
+        VossikOk = 1,
+        VossikOkAlternative = 16,
+        VossikCharging = 33,
+        VossikChargeError = 34,
+        VossikChargeComplete = 35,
+        VossikLowBatteryError = 130,
+        VossikError = 131,
+        VossikHolderIdError = 132,
+        VossikNoGpsError = 133,
+        VossikTransmitError = 134,
+        VossikNoMmsiError = 135
+    };
+    Q_ENUM(VossikLED)
+
+    // The access codes of the shell's levels 1 to 3. The defaults come with
+    // the build (BuildConfig.h); level 0's code is "0" and is no secret.
+    struct AccessCodes {
+        QString level1;
+        QString level2;
+        QString level3;
+        static AccessCodes FromBuild();
+    };
+
+    // Result timer: while no unit is identified it paces the detection
+    // probes; afterwards it only expires pending requests.
+    static constexpr int ResultIntervalSearchingMs = 700;
+    static constexpr int ResultIntervalIdentifiedMs = 1000;
+    // Age in whole seconds from which a request is given up.
+    static constexpr int RequestTimeoutSeconds = 6;
+    // File transfers and the module reset take longer: given up when older than this.
+    static constexpr int LongRequestTimeoutSeconds = 12;
+
+    explicit AisController(QObject* parent = nullptr);
+    ~AisController() override;
+
+    // Replaces the access codes sent with commands of levels 1 to 3.
+    void SetAccessCodes(const AccessCodes& codes);
+
+    // ---- small queries ----
+    // The device kind: 0 while no unit is detected, 6 during a log replay.
+    int GetAISType() const;
+    // The feature bits found by the detection.
+    int GetTarvelSubType() const;
+    // The baud index in use as decimal text ("15" for 38400 baud).
+    QString GetBaudRateInUse() const;
+    void GetVesselStaticData();
+    void getMessage27Enabled();
+    void sendBlankLine();
+
+    // ---- command shell: transport ----
+    // The one writer of command sentences. Dropped without a message while
+    // no link is attached or the network module is in command mode; refused
+    // with Error() when the text holds a line break.
+    void SendTarvelCommand(AisController::AccessLevel level, AisController::ReturnType returnType,
+                           QString command, bool silent);
+    // False when the sentence is no proprietary sentence of an accepted vendor.
+    bool HandleTarvelNmeaProprietarySentence(cNmeaSentence sentence);
+    bool IsValidTarvelProprietaryVendor(char const* addressField) const;
+    bool IsAck(int code) const;
+
+    // ---- command shell: operations ----
+    // Configuration items.
+    void GetSBASMode();
+    void SetSBASMode(int mode);
+    void GetNmea1Baud();
+    void GetNmea2Baud();
+    void SetNmeaBauds(int nmea1Baud, int nmea2Baud);
+    void GetNm1RX4800();
+    void GetGnssType();
+    void GetGnssMode();
+    void SetGnssMode(int mode);
+    void GetMmsiRangeMin();
+    void GetMmsiRangeMax();
+    void GetGPSFilter();
+    void SetGPSFilter(unsigned int mask);
+    void SetMsg27Enabled(bool enabled);
+    void GetBaudRates();
+    void GetDestinationMMSI();
+    void SetDestinationMMSI(QString mmsi);
+    void GetFrequencyA();
+    void SetFrequencyA(double mhz);
+    void GetFrequencyB();
+    void SetFrequencyB(double mhz);
+    void GetMsg18LowRate();
+    void SetMsg18LowRate(unsigned short rate);
+    void GetMsg18SOGThreshold();
+    void SetMsg18SOGThreshold(double knots);
+    void GetMsg18HighRate();
+    void SetMsg18HighRate(unsigned short rate);
+    void GetMsg24Rate();
+    void SetMsg24Rate(unsigned short rate);
+    void GetMsg25Text();
+    void SetMsg25Text(QString text);
+    void GetMsg14Text();
+    void SetMsg14Text(QString text);
+    void GetMsg25HoldCheck();
+    void SetMsg25HoldCheck(bool check);
+    void GetMsg25DAC();
+    void SetMsg25DAC(int dac);
+    void GetMsg25FI();
+    void SetMsg25FI(int fi);
+    void sendGetVdrStartDate();
+    void sendGetVdrEndDate();
+    void sendGetOrbicastEnabled();
+    void sendSetOrbicastEnabled(QString enabled);
+    void sendGetOrbicastVdoEnabled();
+    void sendSetOrbicastVdoEnabled(QString enabled);
+    void GetMorventWiFiPowerState(bool silent);
+    void sendMorventWiFiPowerState(bool powerOff);
+    // Items that are never deleted on the unit: these send nothing.
+    void ClearNmea1Baud();
+    void ClearNmea2Baud();
+    void ClearGPSFilter();
+    void ClearDestinationMMSI();
+    void ClearFrequencyA();
+    void ClearFrequencyB();
+    void ClearMsg18LowRate();
+    void ClearMsg18SOGThreshold();
+    void ClearMsg18HighRate();
+    void ClearMsg24Rate();
+    void ClearMsg25Text();
+    void ClearMsg14Text();
+    void ClearMsg25HoldCheck();
+    void ClearMsg25DAC();
+    void ClearMsg25FI();
+    void ClearHoldId();
+    // Unit facts, detection and diagnostics; the flag makes the request silent.
+    void GetVersion(bool silent);
+    void GetWiFiEnabled(bool silent);
+    void GetVin(bool silent);
+    void GetAntiTamperEnabled(bool silent);
+    void GetAntiTamperState(bool silent);
+    void GetVdrEnabled(bool silent);
+    void GetOrbicastEnabled(bool silent);
+    void GetIsBeiDouAllowed(bool silent);
+    void GetMorventWirelessPcaFitted(bool silent);
+    void GetLEDs();
+    void GetVSWR();
+    void GetVoltsOk();
+    void GetBootloaderVersion();
+    void GetPCASerno();
+    void GetProductSerno();
+    void GetVendorID();
+    // Anti-tamper lock.
+    void AntiTamperUnlock1();
+    void AntiTamperUnlock2(QString response);
+    void AntiTamperSetPassword(QString password);
+    // One-shot commands.
+    void SetDeepSleep();
+    // May be called from any thread: the command is composed in the engine's own.
+    Q_INVOKABLE void ResetUnit();
+    // The counters of completed AIS messages: VDM A, VDM B, VDO A, VDO B.
+    void GetStatistics(int& vdmA, int& vdmB, int& vdoA, int& vdoB) const;
+    void ResetStatistics();
+
+    // ---- unit detection ----
+    void DetectAISType();
+
+    // ---- standard sentences sent ----
+    void SendAIQ(AisController::AIQType subject);
+
+    // ---- Olvane protocol ----
+    void ResetGPSFilter();
+    void SendOlvaneTestModeCommand(int code);
+
+public slots:
+    void OnReceived(QString received);
+    void OnResultTimeout();
+    void OnRMCTimeout();
+    void OnGSATimeout();
+    void OnGSVTimeout();
+    void OnVDMTimeout();
+    void OnVDOTimeout();
+    void OnWifiConnectionTimeout();
+    void OnSerialOpened(SerialController* serialController);
+    void OnSerialClosed(SerialController* serialController);
+    void SetWiFiRecoveryMode(bool set);
+
+signals:
+    // To the serial link: one finished line, line end included.
+    void Send(QString send);
+    // A request went unanswered (not for silent ones).
+    void Timeout();
+    void WiFiSetTimeout();
+    // The data objects; null when the data are gone.
+    void GpsDataReceived(GpsData* gpsData);
+    void SatelliteDataReceived(SatelliteData* satelliteData);
+    void VesselDataReceived(VesselData* vesselData);
+    // A Vossik unit announced its restart.
+    void VossikReset();
+    void AISDeviceType(int aisType, int tarvelSubType, QString lock_status);
+    void Error(QString error);
+    void updateByFileResponse(bool ok);
+    void UnexpectedResult(QString command);
+    void Ack(QString command);
+    // Answers of the shell.
+    void Version(QString version);
+    void Variant(QString variant);
+    void Vin(int millivolts);
+    void VoltsOk(bool isOk);
+    void LEDs(unsigned int ledBits);
+    void VSWR(double ratio);
+    void BootloaderVersion(QString version);
+    void PCASerialNumber(QString sn);
+    void ProductSerialNumber(QString sn);
+    void VendorID(QString vendor);
+    void SBASMode(int mode);
+    void Nmea1Baud(int baud);
+    void Nm1RX4800(int value);
+    void Nmea2Baud(int baud);
+    void GnssType(AisController::GNSSType type);
+    void GnssMode(int mode);
+    void GPSFilter(unsigned int mask);
+    void Msg27Enabled(int enabled);
+    void MmsiRangeMin(unsigned int mmsi);
+    void MmsiRangeMax(unsigned int mmsi);
+    void DestinationMMSI(QString mmsi);
+    void FrequencyA(double mhz);
+    void FrequencyB(double mhz);
+    void Msg18LowRate(int rate);
+    void Msg18SOGThreshold(double knots);
+    void Msg18HighRate(int rate);
+    void Msg24Rate(int rate);
+    void Msg25Text(QString text);
+    void Msg14Text(QString text);
+    void Msg25Check(int check);
+    void Msg25DAC(int dac);
+    void Msg25FI(int fi);
+    void unlock1Response(QString challenge);
+    void unlock2Response(QString response);
+    void AntiTamperState(QString state);
+    void vdrRecevied_start(QString date);
+    void vdrRecevied_end(QString date);
+    void orbicastEnabledReceived(QString enabled);
+    void orbicastEnabledVDOReceived(QString enabled);
+    void morventPowerStateReceived(bool poweredOff);
+    void morventPowerStateSet(bool poweredOff);
+
+private:
+    friend class AisControllerTestAccess;
+    struct ShellReply;
+    struct ShellResultRow;
+
+    // ---- pending requests and timers (AisController.cpp) ----
+    bool IsLinkAttached() const;
+    void AppendPendingRequest(ResultType type, int key, bool silent);
+    bool IsExpectedResult(AisController::ResultType type, int key, bool& silent);
+    void ExpirePendingRequests();
+    void ConnectLink(SerialController* link);
+    void DisconnectLink();
+    void ClearDataObjects();
+    void ClearCollectedAnswers();
+    QTimer* MakeTimer(int intervalMs, void (AisController::*slot)());
+
+    // ---- receive dispatch (AisControllerDispatch.cpp) ----
+    bool IsValidProprietaryField(char const* addressField) const;
+    void DispatchSentence(const cNmeaSentence& sentence);
+    void HandleNmeaSentence(cNmeaSentence sentence);
+
+    // ---- command shell (AisControllerShell*.cpp) ----
+    bool handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sentence);
+    QString AccessCode(AccessLevel level) const;
+    bool RefuseUnsafeText(const QString& text);
+    void SendShellOperation(bool olvaneToo, AccessLevel level, ReturnType returnType,
+                            const QString& command, bool silent = false);
+    QString Quoted(const QString& text);
+    void HandleTarvelResult(QString const& echo, unsigned int sequenceNumber, QString const& value);
+    void AntiTamperStateToString(QString value);
+    static const ShellResultRow* ShellResultTable(int& rowCount);
+
+    // ---- unit detection (AisControllerDetection.cpp) ----
+    void HandleDetectAISTypeResponse(QString line);
+
+    // ---- standard sentences received (AisControllerStandardSentences.cpp) ----
+    void HandleNmeaGSASentence(cNmeaSentence sentence);
+    void HandleNmeaGSVSentence(cNmeaSentence sentence);
+    void HandleNmeaRMCSentence(cNmeaSentence sentence);
+    void HandleNmeaVDMSentence(cNmeaSentence sentence);
+    void HandleNmeaVDOSentence(cNmeaSentence sentence);
+    void HandleNmeaTXTSentence(cNmeaSentence sentence);
+    void HandleNmeaALRSentence(cNmeaSentence sentence);
+    void HandleNmeaSSDSentence(cNmeaSentence sentence);
+    void HandleNmeaSMMSentence(cNmeaSentence sentence);
+    void HandleNmeaVSDSentence(cNmeaSentence sentence);
+    void HandleNmeaEPVSentence(cNmeaSentence sentence);
+
+    // ---- sub-sentences (AisControllerSubSentences.cpp) ----
+    void handleTarvelNmeaProprietarySentencePdxvEpv(cNmeaSentence sentence);
+    void handleTarvelNmeaProprietarySentencePdxvFta(cNmeaSentence sentence);
+    void handleTarvelNmeaProprietarySentencePdxvUpd(cNmeaSentence sentence);
+    void handleTarvelNmeaProprietarySentencePdxvVdq(cNmeaSentence sentence);
+
+    // ---- Olvane protocol (AisControllerOlvane.cpp) ----
+    void HandleOlvaneNmeaProprietarySentence(cNmeaSentence sentence);
+    void HandleOlvaneTestMode(QString line);
+
+    // ---- network module (AisControllerWiFi.cpp) ----
+    void handelWiFiExit();
+    void handelWiFiResponse(QString line);
+
+    // ---- members ----
+    int m_detectionState = Idle;
+    int m_baudIndexInUse;
+    bool m_updateByFileMode = false;
+    int m_deviceKind = Unknown;
+    int m_featureBits = 0;
+    bool wifiCommandMode = false;
+    bool wifiExitSent = false;
+    bool wifiRecoveryMode = false;
+    // Never reset: a reply to a command of an earlier connection cannot
+    // match a command of this one.
+    quint32 m_sequenceNumber = 0;
+    QPointer<SerialController> m_serial;
+    QTimer* m_resultTimer = nullptr;
+    QTimer* m_rmcTimer = nullptr;
+    QTimer* m_gsaTimer = nullptr;
+    QTimer* m_gsvTimer = nullptr;
+    QTimer* m_vdmTimer = nullptr;
+    QTimer* m_vdoTimer = nullptr;
+    QTimer* wifiReplyTimer = nullptr;
+    QList<PendingRequest> m_pending;
+    GpsData* m_gpsData = nullptr;
+    SatelliteData* m_satelliteData = nullptr;
+    VesselData* m_vesselData = nullptr;
+    AlarmData* m_alarmData = nullptr;
+    AisDecode m_decoder;
+    int m_vdmChannelA = 0;
+    int m_vdmChannelB = 0;
+    int m_vdoChannelA = 0;
+    int m_vdoChannelB = 0;
+    // Answers collected for the detection; emptied by every attach.
+    QString m_versionAnswer;
+    QString m_wifiEnabledAnswer;
+    QString m_wirelessPowerOffAnswer;
+    int m_epv4QueryCount = 0;
+    QString m_wirelessPcaFittedAnswer;
+    QString m_epvAnswers[6];  // properties 4, 1, 2, 3, 9, 10
+    QString m_supplyVoltageAnswer;
+    QString m_antiTamperAvailableAnswer;
+    QString m_antiTamperState;
+    QString m_vdrEnabledAnswer;
+    QString m_orbicastAvailableAnswer;
+    QString m_beiDouAllowedAnswer;
+    int m_pendingTestModeCode = -1;
+    AccessCodes m_accessCodes;
+};
