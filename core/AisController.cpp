@@ -28,7 +28,12 @@ AisController::AisController(QObject* parent)
     , m_baudIndexInUse(BAUD38400)
     , m_accessCodes(AccessCodes::FromBuild())
 {
+    // The data objects travel in signals; receivers may queue them.
     qRegisterMetaType<AisController::GNSSType>("AisController::GNSSType");
+    qRegisterMetaType<GpsData*>("GpsData*");
+    qRegisterMetaType<SatelliteData*>("SatelliteData*");
+    qRegisterMetaType<VesselData*>("VesselData*");
+    qRegisterMetaType<AlarmData*>("AlarmData*");
 
     m_resultTimer = MakeTimer(ResultIntervalSearchingMs, &AisController::OnResultTimeout);
     m_rmcTimer = MakeTimer(kWatchdogIntervalMs, &AisController::OnRMCTimeout);

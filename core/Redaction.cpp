@@ -15,6 +15,9 @@ const RedactionRule kRules[] = {
     // <command>,<sequence>*HH": the access code of level 0 is "0" and no
     // secret; those of the other levels are.
     {RedactionRule::SentenceField, "$PDXV,0,", 4, 3, "0", nullptr},
+    // The anti-tamper password, quoted after its shell command, both in the
+    // command sentence and in the unit's reply that repeats the command.
+    {RedactionRule::CommandArgument, "setatsecret ", 0, 0, nullptr, ",*\r\n"},
 };
 const int kRuleCount = int(sizeof(kRules) / sizeof(kRules[0]));
 
