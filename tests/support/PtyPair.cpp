@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -110,6 +111,29 @@ QByteArray PtyPair::readUntil(const std::function<bool(const QByteArray &)> &don
 QByteArray PtyPair::readLines(int count, int timeoutMs)
 {
     return readUntil([count](const QByteArray &b) { return b.count('\n') >= count; }, timeoutMs);
+}
+
+bool PtyPair::waitUntilTaken(int timeoutMs, int quietMs)
+{
+    if (m_slave < 0)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(m_slave, FIONREAD, &queued) != 0)
+            return false;
+        if (queued > 0)
+            quiet.restart();
+        else if (quiet.elapsed() >= quietMs)
+            return true;
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
 }
 
 int PtyPair::slaveSpeed() const

@@ -31,6 +31,10 @@ public:
     QByteArray readUntil(const std::function<bool(const QByteArray &)> &done, int timeoutMs);
     // Reads until `count` lines ending in LF have arrived or the time is up.
     QByteArray readLines(int count, int timeoutMs);
+    // Runs the event loop until the program has taken everything written
+    // towards it: the terminal's input queue stays empty for `quietMs`.
+    // Lets a test hand the program its bytes in separate reads.
+    bool waitUntilTaken(int timeoutMs = 2000, int quietMs = 30);
 
     // The line speed in bits per second that the program set on its end; 0 when unknown.
     int slaveSpeed() const;
