@@ -101,13 +101,34 @@ QString MmsiText(unsigned mmsi)
     return QString(digits + 10 - n, n);
 }
 
-// The six bits of a value in reverse order, so that its most significant bit
-// lands first in the least-significant-bit-first storage of a bit array.
-constexpr unsigned char Reversed6(unsigned v)
+// A bit array keeps bit i in bit (i % 8) of byte i / 8, least significant
+// first, while a message is sent most significant bit first. These tables
+// turn one into the other, so that the bit string is built and read a byte
+// at a time rather than a bit at a time.
+struct BitOrderTables {
+    unsigned char reversedByte[256];
+    unsigned char reversedSixBits[64];
+};
+
+constexpr unsigned Reversed(unsigned v, int width)
 {
-    return static_cast<unsigned char>(((v >> 5) & 1) | ((v >> 3) & 2) | ((v >> 1) & 4) | ((v << 1) & 8)
-                                      | ((v << 3) & 16) | ((v << 5) & 32));
+    unsigned r = 0;
+    for (int i = 0; i < width; ++i)
+        r |= ((v >> i) & 1u) << (width - 1 - i);
+    return r;
 }
+
+constexpr BitOrderTables MakeBitOrderTables()
+{
+    BitOrderTables t{};
+    for (unsigned v = 0; v < 256; ++v)
+        t.reversedByte[v] = static_cast<unsigned char>(Reversed(v, 8));
+    for (unsigned v = 0; v < 64; ++v)
+        t.reversedSixBits[v] = static_cast<unsigned char>(Reversed(v, 6));
+    return t;
+}
+
+constexpr BitOrderTables bitOrder = MakeBitOrderTables();
 
 }  // namespace
 
@@ -131,24 +152,28 @@ bool AisDecode::Decode(const QList<int>& sixBitValues, VesselData* data, char ch
 
 QBitArray* AisDecode::ConvertToBitArray(const QList<int>& sixBitValues)
 {
-    const int bitCount = sixBitValues.size() * characterWidth;
-    // Packed straight into the bit array's own byte layout, then handed over
-    // in one piece: one allocation for the bits, none per bit.
-    QVarLengthArray<char, 128> bytes((bitCount + 7) / 8);
-    int byteIndex = 0;
-    unsigned pending = 0;
-    int pendingBits = 0;
-    for (int value : sixBitValues) {
-        pending |= unsigned(Reversed6(unsigned(value) & 63u)) << pendingBits;
-        pendingBits += characterWidth;
-        if (pendingBits >= 8) {
-            bytes[byteIndex++] = char(pending & 0xFFu);
-            pending >>= 8;
-            pendingBits -= 8;
-        }
+    const int count = sixBitValues.size();
+    const int bitCount = count * characterWidth;
+    // Packed straight into the bit array's own byte layout, four values
+    // (three bytes) at a time, then handed over in one piece.
+    QVarLengthArray<char, 128> bytes((bitCount + 7) / 8 + 3);
+    char* out = bytes.data();
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const unsigned packed = unsigned(bitOrder.reversedSixBits[sixBitValues.at(i) & 63])
+                                | unsigned(bitOrder.reversedSixBits[sixBitValues.at(i + 1) & 63]) << 6
+                                | unsigned(bitOrder.reversedSixBits[sixBitValues.at(i + 2) & 63]) << 12
+                                | unsigned(bitOrder.reversedSixBits[sixBitValues.at(i + 3) & 63]) << 18;
+        *out++ = char(packed & 0xFFu);
+        *out++ = char((packed >> 8) & 0xFFu);
+        *out++ = char(packed >> 16);
     }
-    if (pendingBits > 0)
-        bytes[byteIndex] = char(pending & 0xFFu);
+    unsigned packed = 0;
+    for (int shift = 0; i < count; ++i, shift += characterWidth)
+        packed |= unsigned(bitOrder.reversedSixBits[sixBitValues.at(i) & 63]) << shift;
+    *out++ = char(packed & 0xFFu);
+    *out++ = char((packed >> 8) & 0xFFu);
+    *out = char(packed >> 16);
     return new QBitArray(QBitArray::fromBits(bytes.constData(), bitCount));
 }
 
@@ -313,11 +338,16 @@ bool AisDecode::GetIntField(QBitArray* bits, int start, int width, unsigned& val
     value = 0;
     if (!bits || width <= 0 || width > 32 || start < 0 || start > bits->size() - width)
         return false;
+    // The bytes that hold the field, in sending order, then the field cut
+    // out of them: at most five bytes for 32 bits at any offset.
     const auto* bytes = reinterpret_cast<const unsigned char*>(bits->bits());
-    unsigned field = 0;
-    for (int i = start; i < start + width; ++i)
-        field = (field << 1) | ((bytes[i >> 3] >> (i & 7)) & 1u);
-    value = field;
+    const int first = start >> 3;
+    const int last = (start + width - 1) >> 3;
+    quint64 window = 0;
+    for (int b = first; b <= last; ++b)
+        window = (window << 8) | bitOrder.reversedByte[bytes[b]];
+    const int bitsAfter = (last - first + 1) * 8 - (start & 7) - width;
+    value = unsigned((window >> bitsAfter) & ((quint64(1) << width) - 1));
     return true;
 }
 

@@ -116,6 +116,7 @@ bool ParseHex(const char* s, int& value)
 
 cNmeaSentence::cNmeaSentence()
     : m_text {}
+    , m_fieldStart {}
 {
     Clear();
 }
@@ -127,6 +128,7 @@ void cNmeaSentence::Clear()
     m_valid = false;
     m_talker = 0;
     m_formatter = 0;
+    m_fieldCount = 0;
 }
 
 bool cNmeaSentence::set(const char* text, int length)
@@ -140,6 +142,7 @@ bool cNmeaSentence::set(const char* text, int length)
     // object's own buffer is read intact, and a rejected one leaves no trace.
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
     char candidate[TextSize];
+    quint8 fieldStart[MaxSentenceCharacters];
     int i = 0;
     while (i < length) {
         // Seek start.
@@ -149,6 +152,8 @@ bool cNmeaSentence::set(const char* text, int length)
         candidate[0] = char(c);
         int count = 1;
         unsigned char sum = 0;
+        fieldStart[0] = 1;
+        int fields = 1;
 
         // Collect up to the '*'. A further '$' or '!' is an ordinary character.
         bool haveStar = false;
@@ -161,6 +166,8 @@ bool cNmeaSentence::set(const char* text, int length)
                 haveStar = true;
                 break;
             }
+            if (c == ',')
+                fieldStart[fields++] = quint8(count);
             sum ^= c;
         }
         if (!haveStar)
@@ -186,24 +193,33 @@ bool cNmeaSentence::set(const char* text, int length)
         if (high < 0 || low < 0 || ((high << 4) | low) != sum)
             continue;
 
-        candidate[count++] = '\r';
-        candidate[count++] = '\n';
-        candidate[count] = '\0';
-        std::memcpy(m_text, candidate, size_t(count) + 1);
-        m_length = count;
-        m_valid = true;
-        // The shortest sentence ("$*00" CR LF) still has characters 1 to 5.
-        if (m_text[1] == 'P') {
-            m_talker = ProprietaryTalker;
-            m_formatter = FormatterCode(m_text[2], m_text[3], m_text[4]);
-        } else {
-            m_talker = TalkerCode(m_text[1], m_text[2]);
-            m_formatter = FormatterCode(m_text[3], m_text[4], m_text[5]);
-        }
+        Hold(candidate, count, fieldStart, fields);
         return true;
     }
     Clear();
     return false;
+}
+
+// Keeps an accepted candidate of `count` characters (through the second
+// checksum digit) with CR LF and the terminating NUL.
+void cNmeaSentence::Hold(const char* candidate, int count, const quint8* fieldStart, int fields)
+{
+    std::memcpy(m_text, candidate, size_t(count));
+    m_text[count] = '\r';
+    m_text[count + 1] = '\n';
+    m_text[count + 2] = '\0';
+    m_length = count + 2;
+    m_valid = true;
+    std::memcpy(m_fieldStart, fieldStart, size_t(fields));
+    m_fieldCount = fields;
+    // The shortest sentence ("$*00" CR LF) still has characters 1 to 5.
+    if (m_text[1] == 'P') {
+        m_talker = ProprietaryTalker;
+        m_formatter = FormatterCode(m_text[2], m_text[3], m_text[4]);
+    } else {
+        m_talker = TalkerCode(m_text[1], m_text[2]);
+        m_formatter = FormatterCode(m_text[3], m_text[4], m_text[5]);
+    }
 }
 
 const char* cNmeaSentence::get(int& length) const
@@ -216,16 +232,9 @@ const char* cNmeaSentence::get(int& length) const
 // field does not exist.
 int cNmeaSentence::FieldStart(int field) const
 {
-    if (!m_valid || field < 1)
+    if (!m_valid || field < 1 || field > m_fieldCount)
         return -1;
-    int start = 1;
-    for (int commas = field - 1; commas > 0; --commas) {
-        const void* comma = std::memchr(m_text + start, ',', size_t(m_length - start));
-        if (!comma)
-            return -1;
-        start = int(static_cast<const char*>(comma) - m_text) + 1;
-    }
-    return start;
+    return m_fieldStart[field - 1];
 }
 
 int cNmeaSentence::FieldEnd(int start) const

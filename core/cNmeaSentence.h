@@ -109,6 +109,7 @@ public:
     static void RemoveEscapeCharacters(QString& text);
 
 private:
+    void Hold(const char* candidate, int count, const quint8* fieldStart, int fields);
     int FieldStart(int field) const;
     int FieldEnd(int start) const;
     bool CopyNumberText(int field, char* buffer) const;
@@ -119,4 +120,9 @@ private:
     bool m_valid;
     quint16 m_talker;
     quint32 m_formatter;
+    // Where each field begins, noted while set() scans the line, so that
+    // reading many fields does not count commas again for each of them.
+    // One entry per stored character is always enough.
+    quint8 m_fieldStart[MaxSentenceCharacters];
+    int m_fieldCount;
 };

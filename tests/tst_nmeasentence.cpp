@@ -192,6 +192,9 @@ private slots:
         QTest::newRow("huge field") << rmc << INT_MAX << 0 << QByteArray() << 0;
         QTest::newRow("empty before star") << sealed("$GPRMC,A,") << 3 << 1 << QByteArray() << 0;
         QTest::newRow("empty address") << sealed("$,A") << 1 << 1 << QByteArray() << 0;
+        QTest::newRow("rmc course") << kRmc << 9 << 2 << QByteArray("084.4") << 44;
+        QTest::newRow("rmc last field") << kRmc << 12 << 2 << QByteArray("W") << 63;
+        QTest::newRow("rmc beyond last") << kRmc << 13 << 0 << QByteArray() << 0;
         QTest::newRow("vdm payload") << kVdm << 6 << 2 << QByteArray("13aEOK?P00PD2wVMdLDRhgvL289?") << 13;
         QTest::newRow("vdm empty channel id") << kVdm << 4 << 1 << QByteArray() << 0;
         QTest::newRow("field ends at CR") << sealed("$A,b\rc,d") << 2 << 2 << QByteArray("b") << 2;

@@ -21,6 +21,8 @@ public:
     bool isOpen() const { return m_master >= 0; }
     QString slavePath() const { return m_slavePath; }
     int masterFd() const { return m_master; }
+    // The pair's own descriptor of the slave; -1 when closed.
+    int slaveFd() const { return m_slave; }
 
     // Bytes towards the program.
     bool write(const QByteArray &bytes);
