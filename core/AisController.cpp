@@ -34,6 +34,7 @@ AisController::AisController(QObject* parent)
     qRegisterMetaType<SatelliteData*>("SatelliteData*");
     qRegisterMetaType<VesselData*>("VesselData*");
     qRegisterMetaType<AlarmData*>("AlarmData*");
+    qRegisterMetaType<tSsdData>("tSsdData");
 
     m_resultTimer = MakeTimer(ResultIntervalSearchingMs, &AisController::OnResultTimeout);
     m_rmcTimer = MakeTimer(kWatchdogIntervalMs, &AisController::OnRMCTimeout);
@@ -188,6 +189,7 @@ void AisController::OnSerialOpened(SerialController* serialController)
     m_baudIndexInUse = BAUD38400;
     m_vdmChannelA = m_vdmChannelB = m_vdoChannelA = m_vdoChannelB = 0;
     ClearCollectedAnswers();
+    ClearSentenceState();
 
     if (serialController->IsFile()) {
         m_deviceKind = LogReplay;

@@ -7,7 +7,9 @@
 #include <QtGlobal>
 
 #include "AisDecode.h"
+#include "FragmentAssembly.h"
 #include "cNmeaSentence.h"
+#include "tSsdData.h"
 
 class AlarmData;
 class GpsData;
@@ -146,6 +148,10 @@ public:
     };
     Q_ENUM(AIQType)
 
+    // Property number of a standard EPV query; the MMSI is the one used.
+    enum EPVtype { EpvNone = 0, EpvMMSI = 106 };
+    Q_ENUM(EPVtype)
+
     // The unit's GNSS receiver kind as "getextgps" reports it; the unit may
     // report other numbers too. Only kind 4 changes what the views do.
     enum GNSSType : int {
@@ -189,6 +195,14 @@ public:
         static AccessCodes FromBuild();
     };
 
+    // The phrases of an Olvane unit's access sentence and of its test-mode
+    // sentence. The defaults come with the build (BuildConfig.h).
+    struct OlvanePhrases {
+        QString access;
+        QString testMode;
+        static OlvanePhrases FromBuild();
+    };
+
     // Result timer: while no unit is identified it paces the detection
     // probes; afterwards it only expires pending requests.
     static constexpr int ResultIntervalSearchingMs = 700;
@@ -203,6 +217,8 @@ public:
 
     // Replaces the access codes sent with commands of levels 1 to 3.
     void SetAccessCodes(const AccessCodes& codes);
+    // Replaces the phrases of the Olvane access and test-mode sentences.
+    void SetOlvanePhrases(const OlvanePhrases& phrases);
 
     // ---- small queries ----
     // The device kind: 0 while no unit is detected, 6 during a log replay.
@@ -325,11 +341,52 @@ public:
     void DetectAISType();
 
     // ---- standard sentences sent ----
+    // Queries, settings and their clears for static data, MMSI and type of
+    // ship. Every setting ends with the query that reads it back (only that
+    // query leaves a pending request); nothing is sent without a link.
     void SendAIQ(AisController::AIQType subject);
+    void SetVesselStaticData(QString name, QString callSign, int dimA, int dimB, int dimC, int dimD);
+    void SendSSD(QString name, QString callSign, int dimA, int dimB, int dimC, int dimD);
+    void ClearVesselStaticData();
+    void GetMMSI();
+    void SendEPVquery(AisController::EPVtype property);
+    void SetMMSI(QString mmsi);
+    void SendEPVcommand(int property, QString value);
+    void SendSMM(QString mmsi);
+    void ClearMMSI();
+    void GetVesselType();
+    void SetVesselType(int shipType);
+    void SendVSD(int shipType);
+    void ClearVesselType();
 
     // ---- Olvane protocol ----
+    // The access sentence that must precede every Olvane setting.
+    void SendOlvaneNmeaCommandPassword();
+    // The Olvane writer: the access sentence, then `body` (from '$', without
+    // checksum) completed and sent, awaiting one Olvane answer.
+    void SendOlvaneNmeaProprietaryCommand(QString body);
+    // Port rates in baud: RS-232, NMEA and NMEA input.
+    void SetBaudRates(int rs232Baud, int nmeaBaud, int nmeaInputBaud);
+    void ClearBaudRates();
+    void GetSRMSwitchBlueLEDFunction();
+    void SetSRMSwitchBlueLEDFunction(AisController::SRMSwitch srmSwitch, AisController::BlueLED blueLED);
+    void ClearSRMSwitchBlueLEDFunction();
+    // The unit's GNSS sentences on its output for a while (the mask's
+    // sentence bits), and back to its own setting.
+    void SetGPSTempFilter(unsigned int mask);
     void ResetGPSFilter();
+    void SetSilent(bool silent);
+    // Test mode: enabling it, the "#" commands, and one query answered
+    // there (VSWR, product serial number, bootloader version).
     void SendOlvaneTestModeCommand(int code);
+    void EnableOlvaneTestMode();
+    void EnterOlvaneTestMode();
+    void ExitOlvaneTestMode();
+    bool IsValidOlvaneProprietaryVendor(char const* addressField) const;
+    // Olvane port-rate code (3 bits) of a rate in baud, 0 for a rate the
+    // unit has not; and back, 4800 for every code below 4.
+    static int OlvaneBuadRateToBitField(int baud);
+    static int OlvaneBitFieldToBaudRate(int code);
 
 public slots:
     void OnReceived(QString received);
@@ -403,6 +460,15 @@ signals:
     void orbicastEnabledVDOReceived(QString enabled);
     void morventPowerStateReceived(bool poweredOff);
     void morventPowerStateSet(bool poweredOff);
+    // Standard sentences received and sent, and the Olvane answers.
+    void TextMessageReceived(QString message);
+    void AlarmReceived(AlarmData* alarmData);
+    void StaticData(tSsdData static_data);
+    void MMSI(QString mmsi);
+    void VesselType(int vesselType);
+    void SettingMMSI(QString mmsi);
+    void BaudRates(int rs232Baud, int nmeaBaud, int nmeaInputBaud);
+    void SRMSwitchBlueLEDFunction(int srmSwitch, int blueLED);
 
 private:
     friend class AisControllerTestAccess;
@@ -451,6 +517,16 @@ private:
     void HandleNmeaSMMSentence(cNmeaSentence sentence);
     void HandleNmeaVSDSentence(cNmeaSentence sentence);
     void HandleNmeaEPVSentence(cNmeaSentence sentence);
+    void AssembleAisMessage(const cNmeaSentence& sentence, bool own);
+    void DecodeAisMessage(const QString& payload, char channel, bool own);
+    bool IsPendingResult(ResultType type, int key) const;
+    // Partial messages, texts and the switch tail belong to one unit: a
+    // new link starts without them.
+    void ClearSentenceState();
+    // ---- standard sentences sent (AisControllerStandardSentences.cpp) ----
+    // `text` (from its start character through its last data character)
+    // completed with checksum and line end, and sent.
+    void SendSentence(const QString& text);
 
     // ---- sub-sentences (AisControllerSubSentences.cpp) ----
     void handleTarvelNmeaProprietarySentencePdxvEpv(cNmeaSentence sentence);
@@ -461,6 +537,8 @@ private:
     // ---- Olvane protocol (AisControllerOlvane.cpp) ----
     void HandleOlvaneNmeaProprietarySentence(cNmeaSentence sentence);
     void HandleOlvaneTestMode(QString line);
+    void HandleOlvaneResult(QString kind, cNmeaSentence sentence);
+    QString OlvaneVendor() const;
 
     // ---- network module (AisControllerWiFi.cpp) ----
     void handelWiFiExit();
@@ -511,4 +589,14 @@ private:
     QString m_beiDouAllowedAnswer;
     int m_pendingTestModeCode = -1;
     AccessCodes m_accessCodes;
+    // Standard sentences and the Olvane protocol. AIS messages: sequence
+    // ids 0-9, at most 9 fragments of 62 payload characters; text messages:
+    // ids 0-99, at most 99 sentences, bounded well above any real text.
+    FragmentAssembly m_vdmFragments{10, 9, 9 * 62};
+    FragmentAssembly m_vdoFragments{10, 9, 9 * 62};
+    FragmentAssembly m_textMessages{100, 99, 2048};
+    QList<int> m_sixBitValues;   // kept, so decoding a message allocates no list
+    int m_glonassInView = 0;     // counted over a group of GLGSV sentences
+    QString m_switchTail;        // field 5 of the last SRM answer
+    OlvanePhrases m_olvanePhrases = OlvanePhrases::FromBuild();
 };

@@ -18,6 +18,12 @@ const RedactionRule kRules[] = {
     // The anti-tamper password, quoted after its shell command, both in the
     // command sentence and in the unit's reply that repeats the command.
     {RedactionRule::CommandArgument, "setatsecret ", 0, 0, nullptr, ",*\r\n"},
+    // The phrase of the access sentence "$PEHX,012,,,<phrase>*HH" that
+    // precedes every Olvane setting (and its form for the other units), and
+    // that of the test-mode sentence "$PEHX,007,,,<phrase>*HH".
+    {RedactionRule::SentenceField, "$PEHX,012,", 5, 0, nullptr, nullptr},
+    {RedactionRule::SentenceField, "$PDXV,012,", 5, 0, nullptr, nullptr},
+    {RedactionRule::SentenceField, "$PEHX,007,", 5, 0, nullptr, nullptr},
 };
 const int kRuleCount = int(sizeof(kRules) / sizeof(kRules[0]));
 
