@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <functional>
 
 #include "AisDecode.h"
 #include "FragmentAssembly.h"
@@ -339,6 +342,54 @@ public:
 
     // ---- unit detection ----
     void DetectAISType();
+    // Shows the detection's information text and returns once it has been
+    // closed. The default is a modal message box; tests put in one that
+    // does not block. An empty function restores the message box.
+    using InformationBox = std::function<void(const QString& text)>;
+    void SetInformationBox(InformationBox box);
+    // The result timer's interval while no unit has been identified yet and
+    // from the first completed detection on (700 and 1000 ms by default).
+    void SetResultTimerIntervals(int searchingMs, int identifiedMs);
+
+    // ---- file, log and network-module sub-sentences ----
+    void sendTarvelPdxvEpv(unsigned int property, QChar mode, QChar value, bool silent);
+    void sendTarvelPdxvFtr(QString path, bool forDataLog, bool silent);
+    void sendTarvelPdxvFts(QString path, int length, bool silent);
+    void sendTarvelPdxvVdq(int start, int end, int dataType, bool silent);
+    void sendMorventWiFiReset();
+
+    // ---- network module: command mode ----
+    // "$$$" and a pause; false does nothing.
+    void ChangeToWiFiConnection(bool enter);
+    // The common sender of module commands. A text holding a double quote,
+    // CR or LF is refused with Error() and never sent.
+    void SendWiFiCommand(QString command, AisController::ResultType type, bool startReplyTimer);
+    void sendGetI();
+    void sendGetW();
+    void sendGetA();
+    void sendScan();
+    void sendExit();
+    void sendReboot();
+    // "exit" alone: no pending entry, no flag, no timer.
+    void SendWiFiCommandCleanUp();
+    void SetWlanJoin(QString value);
+    void SetApmodeSSID(QString value);
+    void SetApmodePass(QString value);
+    void SetIpDhcp(QString value);
+    void SetWlanChannel(QString value);
+    void SetWlanSSID(QString value);
+    void SetWlanPass(QString value);
+    void SetIpAddress(QString value);
+    void SetIpNetMask(QString value);
+    void SetIpGateway(QString value);
+    void SetIpProtocol(QString value);
+    void SetIpLocalPort(QString value);
+    void SetJoin(QString value);
+    void SetSave(QString value);
+    // The pause after "$$$" (100 ms) and the wait for a set command's
+    // answer (2000 ms), shortened by tests.
+    void SetCommandModePauseMs(unsigned long milliseconds);
+    void SetWiFiReplyTimeoutMs(int milliseconds);
 
     // ---- standard sentences sent ----
     // Queries, settings and their clears for static data, MMSI and type of
@@ -413,6 +464,25 @@ signals:
     void VesselDataReceived(VesselData* vesselData);
     // A Vossik unit announced its restart.
     void VossikReset();
+    // The network module (spelt as the receivers know them).
+    void wiFiRecevied_exit();
+    void wiFiRecevied_connect();
+    void wifiNotAccessible();
+    void wiFiRecevied_get_i(QString DHCP_data, QString IP_data, QString NM_data, QString GW_data,
+                            QString Proto_data);
+    void wiFiRecevied_get_w(QString SSID_data, QString Chan_data, QString Join_data, QString W_pass);
+    void wiFiRecevied_get_a(QString A_SSID, QString A_Pass);
+    void wiFiReceived_scan(QStringList scan);
+    // The file, log and network-module sub-sentences.
+    void morventFtaReceived(int file_length, bool received);
+    void morventFtaReceivedForVdr(int file_length);
+    void morventWirelessResetAckReceived();
+    void morventVdrLogFileCreationComplete(bool success);
+    void networkAppVersion(QString version);
+    void networkBootVersion(QString version);
+    void wirelessVersion(QString version);
+    void networkSerialNumber(QString serialNumber);
+    void userDisabledLogging(bool value);
     void AISDeviceType(int aisType, int tarvelSubType, QString lock_status);
     void Error(QString error);
     void updateByFileResponse(bool ok);
@@ -504,6 +574,18 @@ private:
 
     // ---- unit detection (AisControllerDetection.cpp) ----
     void HandleDetectAISTypeResponse(QString line);
+    void StepBaudRate();
+    bool IsAcceptedTarvelAnswer(const QString& text);
+    void RunQueryChain();
+    bool AskNextShellQuestion();
+    bool AskNextEpvQuestion();
+    void CompleteTarvelDetection();
+    int FeatureBitsFromAnswers() const;
+    bool ShowInformationBox(const QString& text);
+    bool HandleClassALine(const QString& text);
+    void HandleOlvaneDetectionLine(const QString& text);
+    void EnterIdentifiedInterval();
+    void ReportDeviceType();
 
     // ---- standard sentences received (AisControllerStandardSentences.cpp) ----
     void HandleNmeaGSASentence(cNmeaSentence sentence);
@@ -533,6 +615,8 @@ private:
     void handleTarvelNmeaProprietarySentencePdxvFta(cNmeaSentence sentence);
     void handleTarvelNmeaProprietarySentencePdxvUpd(cNmeaSentence sentence);
     void handleTarvelNmeaProprietarySentencePdxvVdq(cNmeaSentence sentence);
+    void handlePdxvEpvResult(int property, QString value);
+    void SendPdxvSubSentence(const QString& fields, ResultType type, int key, bool silent);
 
     // ---- Olvane protocol (AisControllerOlvane.cpp) ----
     void HandleOlvaneNmeaProprietarySentence(cNmeaSentence sentence);
@@ -543,6 +627,15 @@ private:
     // ---- network module (AisControllerWiFi.cpp) ----
     void handelWiFiExit();
     void handelWiFiResponse(QString line);
+    bool RefuseUnsafeModuleText(const QString& text);
+    bool HandleWiFiEcho(const QString& line, bool& expected);
+    void HandleWiFiAcknowledgement(const QString& line);
+    void DispatchWiFiListings(const QString& line);
+    void process_get_i_data(QString line);
+    void process_get_w_data(QString line);
+    void process_get_a_data(QString line);
+    void process_get_scan_data(QString line);
+    void ClearWiFiListingTexts();
 
     // ---- members ----
     int m_detectionState = Idle;
@@ -599,4 +692,40 @@ private:
     int m_glonassInView = 0;     // counted over a group of GLGSV sentences
     QString m_switchTail;        // field 5 of the last SRM answer
     OlvanePhrases m_olvanePhrases = OlvanePhrases::FromBuild();
+
+    // Unit detection.
+    InformationBox m_informationBox;
+    bool m_informationBoxOpen = false;
+    bool m_deviceTypeReported = false;
+    bool m_resultTimerIdentified = false;
+    int m_resultIntervalIdentifiedMs = ResultIntervalIdentifiedMs;
+
+    // File requests.
+    bool m_fileRequestWasFetch = true;
+    bool m_fileFetchIsForLog = false;
+
+    // Network module: listings being read and what they hold.
+    unsigned long m_commandModePauseMs = 100;
+    bool wifiListingI = false;
+    bool wifiListingW = false;
+    bool wifiListingA = false;
+    int wifiScanCount = 0;
+    bool wifiAwaitingAck = false;
+    bool wifiAwaitingPrompt = false;
+    int m_wifiListingLinesI = 0;
+    int m_wifiListingLinesW = 0;
+    int m_wifiListingLinesA = 0;
+    QString wifiIf;
+    QString wifiDhcp;
+    QString wifiIp;
+    QString wifiNetMask;
+    QString wifiGateway;
+    QString wifiProtocol;
+    QString wifiSsid;
+    QString wifiChannel;
+    QString wifiJoin;
+    QString wifiPassphrase;
+    QString wifiApSsid;
+    QString wifiApPass;
+    QStringList wifiScanLines;
 };

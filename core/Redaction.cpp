@@ -24,6 +24,14 @@ const RedactionRule kRules[] = {
     {RedactionRule::SentenceField, "$PEHX,012,", 5, 0, nullptr, nullptr},
     {RedactionRule::SentenceField, "$PDXV,012,", 5, 0, nullptr, nullptr},
     {RedactionRule::SentenceField, "$PEHX,007,", 5, 0, nullptr, nullptr},
+    // The network module's passphrases: the rest of the line after the set
+    // command (the module echoes the command as it got it) and after the
+    // key of the "get w" and "get a" listings. A passphrase may hold blanks,
+    // commas and stars, so only the line end stops it.
+    {RedactionRule::CommandArgument, "set wlan pass ", 0, 0, nullptr, "\r\n"},
+    {RedactionRule::CommandArgument, "set apmode passphrase ", 0, 0, nullptr, "\r\n"},
+    {RedactionRule::CommandArgument, "Passphrase=", 0, 0, nullptr, "\r\n"},
+    {RedactionRule::CommandArgument, "Pass=", 0, 0, nullptr, "\r\n"},
 };
 const int kRuleCount = int(sizeof(kRules) / sizeof(kRules[0]));
 
