@@ -5,6 +5,7 @@
 #include "Redaction.h"
 #include "SerialController.h"
 
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -432,6 +433,25 @@ private slots:
         QCOMPARE(f.pty.slaveSpeed(), 115200);
         f.link.SetBaudRate(SerialController::BAUD4800);
         QCOMPARE(f.pty.slaveSpeed(), 4800);
+    }
+
+    // The unit's line has 1 stop bit and no flow control; a port left
+    // otherwise by an earlier program is set so. (A pseudo-terminal always
+    // has 8 data bits and no parity, so those two cannot be seen here.)
+    void opensWithOneStopBitAndNoFlowControl()
+    {
+        Fixture f;
+        QVERIFY(f.pty.open());
+        struct termios t;
+        QCOMPARE(::tcgetattr(f.pty.slaveFd(), &t), 0);
+        t.c_cflag |= CSTOPB | CRTSCTS;
+        t.c_iflag |= IXON | IXOFF;
+        QCOMPARE(::tcsetattr(f.pty.slaveFd(), TCSANOW, &t), 0);
+
+        QVERIFY(f.link.Open(f.pty.slavePath(), SerialController::BAUD38400));
+        QCOMPARE(::tcgetattr(f.pty.masterFd(), &t), 0);
+        QCOMPARE(t.c_cflag & (CSTOPB | CRTSCTS), tcflag_t(0));
+        QCOMPARE(t.c_iflag & (IXON | IXOFF), tcflag_t(0));
     }
 
     // The port going away (a cable pulled) is reported and the link closes;
