@@ -4,6 +4,7 @@
 #include "cSerialPort.h"
 
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -209,6 +210,16 @@ private slots:
 
     void unpluggedPortIsClosed()
     {
+        // Holds the terminal's number until the port has let go of its lock
+        // file, so a test running beside this one cannot be given the number
+        // while the lock still stands.
+        const int keeper = ::open(portName().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(keeper >= 0);
+        struct Keeper {
+            int fd;
+            cSerialPort *port;
+            ~Keeper() { port->close(); ::close(fd); }
+        } keep{keeper, m_port};
         m_pty->hangUp();
         char buf[4];
         QElapsedTimer timer;

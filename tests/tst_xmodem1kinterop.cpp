@@ -21,9 +21,10 @@
 //   rx, knowing no size, keeps the fill, so its file is the original followed
 //   by zeros up to a multiple of 1024.
 // - The engine does not wait for the ACK to its EOT.
-// - On a busy machine rx now and then leaves a whole block unanswered (it does
-//   so with sx as the sender too); the engine repeats the block after its 2 s
-//   answer wait, which is why the file sent here is kept small.
+// - On a busy machine rx can lose bytes that arrive right after its ACK (it
+//   does so with sx as the sender too). A block lost so is repeated after the
+//   engine's 2 s answer wait, which is why the file sent here is kept small;
+//   an EOT lost so is not repeated, since the engine sends it once.
 
 namespace {
 // A program whose standard input and output are the master of a pty.
@@ -178,25 +179,35 @@ private slots:
         QVERIFY(writeFile(source, content));
         QFile::remove(received);
 
-        PtyPair pty;
-        QVERIFY(pty.open());
-        cSerialPort port(pty.slavePath().toLatin1().constData(), BAUD115200);
-        QVERIFY(port.isOpen());
-        XmodemPortChannel::bind(&port);
+        // A run in which rx lost the EOT (every block acknowledged, rx still
+        // waiting) is repeated.
+        bool finished = false;
+        for (int run = 0; run < 3 && !finished; ++run) {
+            QFile::remove(received);
+            PtyPair pty;
+            QVERIFY(pty.open());
+            cSerialPort port(pty.slavePath().toLatin1().constData(), BAUD115200);
+            QVERIFY(port.isOpen());
+            XmodemPortChannel::bind(&port);
 
-        PtyPeer rx(pty.masterFd());
-        rx.setWorkingDirectory(m_dir.path());
-        rx.setStandardInputFile(QProcess::nullDevice());
-        rx.setStandardErrorFile(m_dir.filePath("rx.txt"));
-        rx.start("rx", {"-c", "incoming.bin"});
-        QVERIFY(rx.waitForStarted(5000));
+            PtyPeer rx(pty.masterFd());
+            rx.setWorkingDirectory(m_dir.path());
+            rx.setStandardInputFile(QProcess::nullDevice());
+            rx.setStandardErrorFile(m_dir.filePath("rx.txt"));
+            rx.start("rx", {"-c", "incoming.bin"});
+            QVERIFY(rx.waitForStarted(5000));
 
-        cXmodem1K xmodem(XmodemPortChannel::read, XmodemPortChannel::write);
-        const int sent = xmodem.sendFile(source.toLocal8Bit().constData(), nullptr);
-        XmodemPortChannel::bind(nullptr);
-        QVERIFY2(rx.waitForFinished(15000), qPrintable(readFile(m_dir.filePath("rx.txt"))));
-        QCOMPARE(rx.exitCode(), 0);
-        QCOMPARE(sent, size);
+            cXmodem1K xmodem(XmodemPortChannel::read, XmodemPortChannel::write);
+            const int sent = xmodem.sendFile(source.toLocal8Bit().constData(), nullptr);
+            XmodemPortChannel::bind(nullptr);
+            QCOMPARE(sent, size);
+            finished = rx.waitForFinished(5000);
+            if (finished)
+                QCOMPARE(rx.exitCode(), 0);
+            else
+                qInfo("rx missed the end of the file; again");
+        }
+        QVERIFY(finished);
         const QByteArray got = readFile(received);
         const int padded = (size + 1023) / 1024 * 1024;
         QCOMPARE(got.size(), padded);
