@@ -46,6 +46,15 @@ QByteArray thirdDay()
         + vdrRecordBytes(T + 2 * kDay, 600000, 600000, 0, 0);             // kept
 }
 
+// Valid records a second apart, each position a little further out.
+QByteArray manyRecords(int count)
+{
+    QByteArray day;
+    for (int i = 0; i < count; ++i)
+        day += vdrRecordBytes(T + quint32(i), 600000 + i, -600000 - i, quint16(i % 3600), quint16(i % 1000));
+    return day;
+}
+
 QByteArray expectedLog()
 {
     QFile f(QStringLiteral(QM2_TEST_DATA_DIR "/vdr/vdrrmc-expected.log"));
@@ -255,35 +264,20 @@ private slots:
         QCOMPARE(unit.fetches(), fetched);
     }
 
-    // Many blocks (the numbers wrap past 255), thinned progress, and faults
-    // the transfer recovers from.
-    void largeDayFile_data()
-    {
-        QTest::addColumn<int>("fault");
-        QTest::addColumn<int>("resent");
-        QTest::newRow("sound") << int(ScriptedVdrUnit::NoFault) << 0;
-        QTest::newRow("bad CRC once") << int(ScriptedVdrUnit::CorruptBlockOnce) << 1;
-        QTest::newRow("block repeated once") << int(ScriptedVdrUnit::RepeatBlockOnce) << 1;
-    }
+    // Many blocks (the numbers wrap past 255) and thinned progress.
     void largeDayFile()
     {
-        QFETCH(int, fault);
-        QFETCH(int, resent);
         const int count = 14000; // 280 000 bytes: 274 blocks
-        QByteArray day;
-        for (int i = 0; i < count; ++i)
-            day += vdrRecordBytes(T + quint32(i), 600000 + i, -600000 - i, quint16(i % 3600), quint16(i % 1000));
-
+        const QByteArray day = manyRecords(count);
         PtyPair pty;
         QVERIFY(pty.open());
         ScriptedVdrUnit unit(pty);
         unit.addDayFile(kMay7, day);
-        unit.setFault(ScriptedVdrUnit::Fault(fault));
         QTemporaryDir dir;
         Run run;
         QVERIFY(runWorker(pty.slavePath(), kMay7Morning, kMay7Morning, dir.path(), run));
         QCOMPARE(run.statuses, (QList<Status>{{0, 0}, {1, day.size()}, {1, day.size()}, {2, count}, {3, 0}}));
-        QCOMPARE(unit.blocksResent(), resent);
+        QCOMPARE(unit.blocksResent(), 0);
         const QList<QByteArray> lines = readFile(dir.filePath("vdrrmc.log")).split('\n');
         QCOMPARE(lines.size(), count + 1);
         QCOMPARE(lines.first(), QByteArray("$GPRMC,123519,A,0100.0000,N,00100.0000,W,0.0,0.0,070520,,,A*6F"));
@@ -295,6 +289,33 @@ private slots:
         QVERIFY2(converting.size() <= 101, qPrintable(QString::number(converting.size())));
         QCOMPARE(converting.last(), count);
         QVERIFY(std::is_sorted(converting.begin(), converting.end()));
+    }
+
+    // Faults of a block that the transfer recovers from.
+    void recoveredBlockFaults_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("bad CRC once") << int(ScriptedVdrUnit::CorruptBlockOnce);
+        QTest::newRow("block repeated once") << int(ScriptedVdrUnit::RepeatBlockOnce);
+    }
+    void recoveredBlockFaults()
+    {
+        QFETCH(int, fault);
+        const int count = 200; // 4000 bytes: 4 blocks
+        const QByteArray day = manyRecords(count);
+        PtyPair pty;
+        QVERIFY(pty.open());
+        ScriptedVdrUnit unit(pty);
+        unit.addDayFile(kMay7, day);
+        unit.setFault(ScriptedVdrUnit::Fault(fault));
+        QTemporaryDir dir;
+        Run run;
+        QVERIFY(runWorker(pty.slavePath(), kMay7Morning, kMay7Morning, dir.path(), run));
+        QCOMPARE(run.statuses.last(), Status(3, 0));
+        QCOMPARE(unit.blocksResent(), 1);
+        QCOMPARE(unit.fetches(), QStringList{kMay7});
+        QCOMPARE(readFile(dir.filePath("temp.vdr")), day + QByteArray(4096 - day.size(), '\x1a'));
+        QCOMPARE(readFile(dir.filePath("vdrrmc.log")).count('\n'), count);
     }
 
     void shellCommandWaitsAreBounded()
