@@ -20,6 +20,7 @@ class QTimer;
 class SatelliteData;
 class SerialController;
 class VesselData;
+class mmsiChangeNotice;
 
 // The command and response engine between the program and the unit. Every
 // view talks to the unit through it: it writes only through Send(QString)
@@ -39,6 +40,8 @@ class VesselData;
 //   AisControllerSubSentences.cpp     file, log and network-module sub-sentences
 //   AisControllerOlvane.cpp           Olvane proprietary protocol and test mode
 //   AisControllerWiFi.cpp             network-module command mode and replies
+//   AisControllerUpdateByFile.cpp     commands of a vendor configuration file and
+//                                     the notice at the end of the update
 class AisController : public QObject
 {
     Q_OBJECT
@@ -728,4 +731,27 @@ private:
     QString wifiApSsid;
     QString wifiApPass;
     QStringList wifiScanLines;
+
+    // ---- update from a vendor configuration file (AisControllerUpdateByFile.cpp) ----
+public:
+    // Shows the end-of-update notice and returns its result; the default
+    // runs it modally. Tests put their own in its place.
+    using UpdateNoticeRunner = std::function<int(mmsiChangeNotice&)>;
+    void SetUpdateNoticeRunner(UpdateNoticeRunner runner);
+    // One command of the file, sent at access level 3.
+    void SendFileConfigCommand(QString command);
+
+public slots:
+    void onSendUpdateByFileCommand(QString command);
+    // The update has ended; `failure` says why when it did not complete.
+    // Accepting the notice ends the program (exit code 0).
+    void onEndUpdateByFile(bool completed, QString failure);
+
+private:
+    void HandleUpdateByFileReply(QString const& echo, unsigned int sequenceNumber,
+                                 QString const& value);
+    // The update's command that awaits its acknowledgement.
+    bool m_updateByFileAwaiting = false;
+    quint32 m_updateByFileSequence = 0;
+    UpdateNoticeRunner m_updateNoticeRunner;
 };

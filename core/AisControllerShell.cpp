@@ -163,10 +163,7 @@ bool AisController::handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sen
     cNmeaSentence::RemoveEscapeCharacters(value);
 
     if (m_updateByFileMode) {
-        // During a vendor-file update every reply answers the update,
-        // whatever its echo.
-        bool silent = false;
-        emit updateByFileResponse(IsExpectedResult(ResultShellCommand, sequenceNumber, silent));
+        HandleUpdateByFileReply(echo, unsigned(sequenceNumber), value);
         return true;
     }
     HandleTarvelResult(echo, unsigned(sequenceNumber), value);

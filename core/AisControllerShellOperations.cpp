@@ -49,6 +49,10 @@ void AisController::SendShellOperation(bool olvaneToo, AccessLevel level, Return
 
 QString AisController::Quoted(const QString& text)
 {
+    // A command that would be dropped anyway goes without a message, as
+    // every other request does then.
+    if (wifiCommandMode || !IsLinkAttached())
+        return QString();
     // A double quote would end the argument early and let the rest of the
     // text be read by the unit's shell as more of the command.
     if (text.contains(QLatin1Char('"'))) {

@@ -722,6 +722,8 @@ void AisController::SendEPVquery(AisController::EPVtype property)
 
 void AisController::SetMMSI(QString mmsi)
 {
+    if (RefuseUnsafeText(mmsi))
+        return;
     emit SettingMMSI(mmsi);
     switch (m_deviceKind) {
     case TarvelIISO:

@@ -450,10 +450,13 @@ void SerialController::ReadReplayPiece()
 
 void SerialController::HandleNewString(const QString &piece)
 {
-    // Comment lines of a traffic log.
-    if (piece.startsWith(QLatin1Char('#')))
+    // A line longer than one read comes in several pieces; only the first
+    // can be a comment line of a traffic log or a sent line of a replay. A
+    // later piece that happens to begin with '#' or '>' is part of its line.
+    const bool startsLine = m_lineBuffer.isEmpty() && !m_discardingLine;
+    if (startsLine && piece.startsWith(QLatin1Char('#')))
         return;
-    if (m_replayFile && piece.startsWith(QLatin1Char('>'))) {
+    if (startsLine && m_replayFile && piece.startsWith(QLatin1Char('>'))) {
         emit Sent(RedactSecrets(piece));
         return;
     }

@@ -197,6 +197,45 @@ private slots:
         QVERIFY(stillAnswers());
     }
 
+    // A second link replaces the first: commands go to the new unit only,
+    // the old one's lines are no longer heard, its requests are forgotten.
+    void secondLinkReplacesTheFirst()
+    {
+        m_rig->unit().addFault(FakeUnit::Fault::NoReply, "unlock1", 0, 1);
+        engine().AntiTamperUnlock1();   // number 0, on the first link
+        QVERIFY(m_rig->waitForCommand("unlock1"));
+
+        std::unique_ptr<FakeUnit> second = FakeUnit::tarvel();
+        SerialController secondLink;
+        QVERIFY(secondLink.Open(second->portPath(), SerialController::BAUD38400));
+        QSignalSpy timeouts(&engine(), &AisController::Timeout);
+        engine().OnSerialOpened(&secondLink);
+        AisControllerTestAccess::SetDeviceKind(engine(), AisController::Tarvel);
+        QCOMPARE(m_rig->pendingCount(), 0);
+
+        QSignalSpy responses(&engine(), &AisController::unlock1Response);
+        QSignalSpy unexpected(&engine(), &AisController::UnexpectedResult);
+        // The first unit's late answer to number 0 must not be heard.
+        QVERIFY(m_rig->unit().sendSentence("$PDXV,255,unlock1,0,1"));
+        second->setShellReply("unlock1", {"77"});
+        const int firstBefore = m_rig->unit().commands().size();
+        engine().AntiTamperUnlock1();
+        QVERIFY(responses.wait(3000));
+        EngineRig::settle(100);
+        QCOMPARE(responses.count(), 1);
+        QCOMPARE(responses.first().first().toString(), QString("77"));
+        QCOMPARE(unexpected.count(), 0);
+        int toSecond = 0;
+        for (const FakeUnit::Command& command : second->commands())
+            toSecond += command.text == QLatin1String("unlock1") ? 1 : 0;
+        QCOMPARE(toSecond, 1);
+        QCOMPARE(m_rig->unit().commands().size(), firstBefore);
+        QCOMPARE(timeouts.count(), 0);
+
+        engine().OnSerialClosed(&secondLink);
+        secondLink.Close();
+    }
+
     void attachResetsTheDeviceKind()
     {
         QCOMPARE(engine().GetAISType(), int(AisController::Tarvel));

@@ -1,4 +1,7 @@
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 #include "AisController.h"
 #include "AisControllerTestAccess.h"
@@ -204,6 +207,21 @@ private slots:
         advanceSeconds(60);
         tick();
         QCOMPARE(timeouts.count(), 0);
+    }
+
+    // The seven timers as built: the result timer paces the search at 700 ms,
+    // the watchdogs wait for their sentences, the vessel sweeps run at once.
+    void timersAsBuilt()
+    {
+        AisController fresh;
+        QList<QPair<int, bool>> timers;
+        for (const QTimer* timer : fresh.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+            timers << qMakePair(timer->interval(), timer->isActive());
+        std::sort(timers.begin(), timers.end());
+        const QList<QPair<int, bool>> expected = {
+            {700, true}, {2000, false}, {2000, false}, {2000, false}, {2000, false},
+            {60000, true}, {600000, true}};
+        QCOMPARE(timers, expected);
     }
 
     void agesUseTheMonotonicClock()

@@ -266,6 +266,21 @@ private slots:
         QCOMPARE(m_rig->unit().commands().last().sequence, qint64(0));
     }
 
+    // Without a link even a text that would be refused is dropped without a message.
+    void unsafeTextWithoutALinkIsDroppedSilently()
+    {
+        AisController engine;
+        QSignalSpy sends(&engine, &AisController::Send);
+        QSignalSpy errors(&engine, &AisController::Error);
+        engine.SetMsg25Text("A\"B");
+        engine.SetMsg14Text("A\nB");
+        engine.AntiTamperSetPassword("pa\"ss");
+        engine.SetDestinationMMSI("1\r\n2");
+        QCOMPARE(sends.count(), 0);
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(AisControllerTestAccess::PendingCount(engine), 0);
+    }
+
     // Text that would change the command's structure is refused, not sent.
     void unsafeTextIsRefused_data()
     {

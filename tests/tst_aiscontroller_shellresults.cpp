@@ -161,6 +161,64 @@ private slots:
         QCOMPARE(unexpected.count(), 0);
     }
 
+    // Echoes of commands that other features send (item deletions, the
+    // vendor code) and of commands whose reply carries nothing: each gives
+    // its own signal, or none, and no other.
+    void echoWithoutOperationGivesOnlyItsSignal_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("signal");   // empty: no signal at all
+        QTest::addColumn<QString>("argument");
+
+        auto ack = [](const char* command) {
+            QTest::newRow(command) << QString::fromLatin1(command) << QString("1") << QByteArray("Ack(QString)")
+                                   << QString::fromLatin1(command);
+        };
+        auto none = [](const char* command) {
+            QTest::newRow(command) << QString::fromLatin1(command) << QString("1") << QByteArray() << QString();
+        };
+        for (const char* command :
+             {"nvdeli \"mmsi\"", "nvsets \"vendor\" \"NLQ\"", "nvdels \"vendor\"", "nvdeli \"shiptype\"",
+              "nvdeli \"nmea1baud\"", "nvdeli \"nmea2baud\"", "nvdeli \"destmmsi\"", "nvdeli \"tx1freq\"",
+              "nvdeli \"tx2freq\"", "nvdeli \"msg18tilow\"", "nvdeli \"msg18thresh\"", "nvdeli \"msg18tihigh\"",
+              "nvdeli \"msg24ti\"", "nvdels \"msg25txt\"", "nvdels \"msg14txt\"", "nvdeli \"holdidchk\"",
+              "nvdeli \"msg25dac\"", "nvdeli \"msg25fi\"", "nvdels \"holdid\"", "nvdeli \"gpsfilt\""})
+            ack(command);
+        QTest::newRow("nvgeti vendor") << QString("nvgeti \"vendor\"") << QString("NLQ")
+                                       << QByteArray("VendorID(QString)") << QString("NLQ");
+        for (const char* command :
+             {"reset", "resetvessel", "setatsecret \"x\"", "gpsfilt 63", "resetgpsfilt", "gpsoff", "deepsleep"})
+            none(command);
+    }
+
+    void echoWithoutOperationGivesOnlyItsSignal()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, signal);
+        QFETCH(QString, argument);
+
+        m_rig->unit().setShellReply(command, {value});
+        QMap<QByteArray, QSignalSpy*> spies;
+        const QMetaObject* meta = engine().metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodType() == QMetaMethod::Signal && method.name() != "Send")
+                spies.insert(method.methodSignature(),
+                             new QSignalSpy(&engine(), QByteArray("2" + method.methodSignature()).constData()));
+        }
+        engine().SendTarvelCommand(AisController::AccessLevel3, AisController::ReturnNumber, command, false);
+        QVERIFY(m_rig->waitForNoPending());
+        for (auto it = spies.cbegin(); it != spies.cend(); ++it) {
+            const int expected = it.key() == signal ? 1 : 0;
+            QVERIFY2(it.value()->count() == expected, it.key().constData());
+            if (expected)
+                QCOMPARE(it.value()->first().first().toString(), argument);
+        }
+        qDeleteAll(spies);
+    }
+
     void versionGivesItsVariant_data()
     {
         QTest::addColumn<QString>("version");

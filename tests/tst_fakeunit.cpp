@@ -12,7 +12,7 @@ namespace {
 
 const FakeUnitProfile::Codes kCodes{
     {QStringLiteral("0"), QStringLiteral("0x11111111"), QStringLiteral("0x22222222"), QStringLiteral("0x33333333")},
-    QStringLiteral("%%test mode phrase%")};
+    QStringLiteral("%%test mode phrase%"), QStringLiteral("(acc-phrase)")};
 
 // The sentence rule written out once more, so the unit is checked against
 // something other than its own helpers.
@@ -485,8 +485,8 @@ void TestFakeUnit::testModeExchange()
     auto port = openPort(*unit);
     QVERIFY(port);
     // Outside test mode "#" commands, the shell and a wrong phrase get nothing.
-    write(*port, "#0011\r\n" + command(0, QStringLiteral("0"), 2, "appver", 1) + frame("$VOZO,007,,,wrong phrase")
-                     + frame("$VOZO,007,,," + kCodes.testModePhrase.toLatin1()));
+    write(*port, "#0011\r\n" + command(0, QStringLiteral("0"), 2, "appver", 1) + frame("$PEHX,007,,,wrong phrase")
+                     + frame("$PEHX,007,,," + kCodes.testModePhrase.toLatin1()));
     QCOMPARE(readThrough(*port, banner), banner);
     QCOMPARE(unit->state(), QStringLiteral("test"));
     write(*port, "#0011\r\n#001F\r\n");

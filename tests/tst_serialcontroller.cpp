@@ -5,6 +5,7 @@
 #include "Redaction.h"
 #include "SerialController.h"
 
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -140,6 +141,32 @@ private slots:
         QCOMPARE(texts(f.received), QStringList{"$GPTXT,01,01,02,a*00\r\n"});
         QVERIFY(f.link.CloseSave());
         QCOMPARE(logBody(log), QList<QByteArray>{"$GPTXT,01,01,02,a*00\r\n"});
+    }
+
+    // Only a piece that starts a line is taken as a comment: a later piece
+    // of a line that begins with '#' neither loses its line nor glues the
+    // line's head onto the next one.
+    void hashPieceInsideALineBelongsToIt_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray next = "$GPTXT,01,01,02,b*00\r\n";
+        QTest::newRow("inside a line") << QByteArrayList{"$GPTXT,01,01,02,", "#1*00\r\n", next}
+                                       << QStringList{"$GPTXT,01,01,02,#1*00\r\n", next};
+        QTest::newRow("ending a dropped overlong line")
+            << QByteArrayList{QByteArray(SerialController::kMaxPendingLine + 10, 'y'), "#tail\r\n", next}
+            << QStringList{next};
+    }
+
+    void hashPieceInsideALineBelongsToIt()
+    {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        QVERIFY(f.open());
+        for (const QByteArray &piece : pieces)
+            QVERIFY(f.feed(piece));
+        QCOMPARE(texts(f.received), expected);
     }
 
     void overlongPartialLineIsDroppedUpToItsEnd_data()
@@ -354,6 +381,34 @@ private slots:
         QVERIFY(!replay.IsOpen());
     }
 
+    // A logged line longer than one read whose later piece begins with '>'
+    // or '#' comes back whole, as received.
+    void longLoggedLineIsReplayedWhole_data()
+    {
+        QTest::addColumn<char>("atPieceStart");
+        QTest::newRow(">") << '>';
+        QTest::newRow("#") << '#';
+    }
+
+    void longLoggedLineIsReplayedWhole()
+    {
+        QFETCH(char, atPieceStart);
+        const QByteArray line = QByteArray(255, 'a') + atPieceStart + "rest\r\n";
+        const QByteArray next = "$GPTXT,01,01,02,b*00\r\n";
+        const QString log = m_dir.filePath("long-line.log");
+        {
+            QFile file(log);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(line + next);
+        }
+        Fixture f;
+        QVERIFY(f.link.OpenFile(log));
+        QTRY_VERIFY_WITH_TIMEOUT(f.closed.count() > 0, 5000);
+        QVERIFY(f.link.Close());
+        QCOMPARE(texts(f.received), QStringList({QString::fromLatin1(line), QString::fromLatin1(next)}));
+        QCOMPARE(f.sent.count(), 0);
+    }
+
     void emptyLogClosesOnFirstTick()
     {
         const QString log = m_dir.filePath("empty.log");
@@ -432,6 +487,25 @@ private slots:
         QCOMPARE(f.pty.slaveSpeed(), 115200);
         f.link.SetBaudRate(SerialController::BAUD4800);
         QCOMPARE(f.pty.slaveSpeed(), 4800);
+    }
+
+    // The unit's line has 1 stop bit and no flow control; a port left
+    // otherwise by an earlier program is set so. (A pseudo-terminal always
+    // has 8 data bits and no parity, so those two cannot be seen here.)
+    void opensWithOneStopBitAndNoFlowControl()
+    {
+        Fixture f;
+        QVERIFY(f.pty.open());
+        struct termios t;
+        QCOMPARE(::tcgetattr(f.pty.slaveFd(), &t), 0);
+        t.c_cflag |= CSTOPB | CRTSCTS;
+        t.c_iflag |= IXON | IXOFF;
+        QCOMPARE(::tcsetattr(f.pty.slaveFd(), TCSANOW, &t), 0);
+
+        QVERIFY(f.link.Open(f.pty.slavePath(), SerialController::BAUD38400));
+        QCOMPARE(::tcgetattr(f.pty.masterFd(), &t), 0);
+        QCOMPARE(t.c_cflag & (CSTOPB | CRTSCTS), tcflag_t(0));
+        QCOMPARE(t.c_iflag & (IXON | IXOFF), tcflag_t(0));
     }
 
     // The port going away (a cable pulled) is reported and the link closes;

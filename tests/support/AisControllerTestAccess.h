@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+#include <QTimer>
+
 #include "AisController.h"
 
 // What a test needs of the engine's inside that no public operation gives:
@@ -19,6 +22,37 @@ public:
         engine.AppendPendingRequest(type, key, silent);
     }
     static int PendingCount(const AisController& engine) { return engine.m_pending.size(); }
+    static void ClearPending(AisController& engine) { engine.m_pending.clear(); }
+    // The pending requests as "type:key" in their order, for example "1:0 5:106".
+    static QString PendingList(const AisController& engine)
+    {
+        QStringList entries;
+        for (const AisController::PendingRequest& entry : engine.m_pending)
+            entries << QString::number(int(entry.type)) + QLatin1Char(':') + QString::number(entry.key);
+        return entries.join(QLatin1Char(' '));
+    }
+
+    // The watchdogs that the GNSS and AIS sentences restart: "rmc", "gsa",
+    // "gsv", "vdm" or "vdo".
+    static QTimer* Watchdog(const AisController& engine, const QString& name)
+    {
+        struct Row {
+            const char* name;
+            QTimer* AisController::*timer;
+        };
+        static const Row rows[] = {
+            {"rmc", &AisController::m_rmcTimer}, {"gsa", &AisController::m_gsaTimer},
+            {"gsv", &AisController::m_gsvTimer}, {"vdm", &AisController::m_vdmTimer},
+            {"vdo", &AisController::m_vdoTimer},
+        };
+        for (const Row& row : rows) {
+            if (name == QLatin1String(row.name))
+                return engine.*row.timer;
+        }
+        return nullptr;
+    }
+
+    static int PendingTestModeCode(const AisController& engine) { return engine.m_pendingTestModeCode; }
 
     // The answers collected for the detection, by the shell command that asks.
     static QString CollectedAnswer(const AisController& engine, const QString& command)

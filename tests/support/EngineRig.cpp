@@ -11,6 +11,7 @@ EngineRig::EngineRig(std::unique_ptr<FakeUnit> unit)
 {
     const FakeUnitProfile::Codes codes = FakeUnitProfile::testCodes();
     m_engine.SetAccessCodes({codes.access.value(1), codes.access.value(2), codes.access.value(3)});
+    m_engine.SetOlvanePhrases({codes.accessPhrase, codes.testModePhrase});
 }
 
 EngineRig::~EngineRig()

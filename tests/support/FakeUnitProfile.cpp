@@ -132,7 +132,7 @@ const LineSeed kTarvelIISOLines[] = {
 // answers to the "#" commands, "Goodbye" on leaving. The first row's
 // pattern is completed with the test-mode phrase.
 const LineSeed kOlvaneLines[] = {
-    {Match::Exact, "$VOZO,007,,,", "Olvane III test mode", "", "test"},
+    {Match::Exact, "$PEHX,007,,,", "Olvane III test mode", "", "test"},
     {Match::Exact, "#0011", "%0011", "test", ""},
     {Match::Exact, "#0080", "%0080,0000,0000,0180", "test", ""},
     {Match::Exact, "#0082", "%0082,0123,4567", "test", ""},
@@ -141,10 +141,26 @@ const LineSeed kOlvaneLines[] = {
     {Match::Exact, "$DUAIQ,SWF", "$PEHX,SWF,03.02.01", "", ""},
 };
 
+// The rest of an Olvane unit's proprietary sentences. A setting is taken
+// only right after the access sentence (the first row, completed with the
+// access phrase, which the unit does not answer) and acknowledged with
+// 003, the MMSI with the MMSI. The queries need no access.
+const LineSeed kOlvaneSettings[] = {
+    {Match::Exact, "$PEHX,012,,,", nullptr, "", "access"},
+    {Match::Regex, "^\\$PEHX,010,,,(\\d{9})$", "$PEHX,010,,,\\1", "access", "idle"},
+    {Match::Regex, "^\\$PEHX,(SER|SRM|GER|GPSDATA|TRG),.*$", "$PEHX,003", "access", "idle"},
+    {Match::Exact, "$DUAIQ,LED", "$PEHX,LED,5", "", ""},
+    {Match::Exact, "$DUAIQ,SER", "$PEHX,SER,,,7D1E", "", ""},
+    {Match::Exact, "$DUAIQ,SRM", "$PEHX,SRM,01,12,T41L-XY", "", ""},
+    {Match::Exact, "$DUAIQ,010", "$PEHX,010,,,235098765", "", ""},
+    {Match::Exact, "$DUAIQ,SSD", "$AISSD,OLV1234,OLVANE TEST,12,4,3,2,0,AI", "", ""},
+    {Match::Exact, "$DUAIQ,VSD", "$AIVSD,52,,,,,,,,", "", ""},
+};
+
 // A Class A unit, which the program does not support, shows itself by the
 // banner of its test mode.
 const LineSeed kClassALines[] = {
-    {Match::Exact, "$VOZO,007,,,", "Class A transponder 030200 test mode", "", "test"},
+    {Match::Exact, "$PEHX,007,,,", "Class A transponder 030200 test mode", "", "test"},
     {Match::Exact, "#0011", "%0011", "test", ""},
     {Match::Exact, "#001F", "Goodbye", "test", "idle"},
 };
@@ -162,7 +178,8 @@ template <size_t N>
 void addLines(FakeUnitProfile &p, const LineSeed (&seeds)[N])
 {
     for (const LineSeed &s : seeds) {
-        p.lines.append({s.match, QString::fromLatin1(s.pattern), QStringList{QString::fromLatin1(s.reply)},
+        p.lines.append({s.match, QString::fromLatin1(s.pattern),
+                        s.reply ? QStringList{QString::fromLatin1(s.reply)} : QStringList(),
                         QString::fromLatin1(s.inState), QString::fromLatin1(s.toState)});
     }
 }
@@ -205,7 +222,7 @@ FakeUnitProfile::Codes FakeUnitProfile::testCodes()
 {
     return {{QStringLiteral("0"), QStringLiteral("0x1A2B3C4D"), QStringLiteral("0x5E6F7A8B"),
              QStringLiteral("0x9C0D1E2F")},
-            QStringLiteral("%%fake unit tester%")};
+            QStringLiteral("%%fake unit tester%"), QStringLiteral("(fake-acc-)")};
 }
 
 FakeUnitProfile FakeUnitProfile::tarvel(const Codes &codes)
@@ -243,6 +260,9 @@ FakeUnitProfile FakeUnitProfile::olvaneIII(const Codes &codes)
     p.replyVendor = QStringLiteral("EHX");
     addLines(p, kOlvaneLines);
     completeTestModeRequest(p, codes.testModePhrase);
+    const int access = p.lines.size();
+    addLines(p, kOlvaneSettings);
+    p.lines[access].pattern += codes.accessPhrase;
     return p;
 }
 

@@ -50,6 +50,7 @@ struct FakeUnitProfile
     {
         QStringList access; // index = access level 0 to 3
         QString testModePhrase;
+        QString accessPhrase; // of an Olvane unit's access sentence
     };
 
     QString name;

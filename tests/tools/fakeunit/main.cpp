@@ -49,7 +49,8 @@ bool parseFault(const QString &text, FakeUnit::FaultSpec *spec)
     return FakeUnit::faultFromName(rest, &spec->fault);
 }
 
-// One code a line, for the access levels 0 to 3, then the test-mode phrase.
+// One code a line, for the access levels 0 to 3, then the test-mode phrase
+// and the Olvane access phrase.
 // Read from a file rather than the command line, where every user of the
 // machine could see them.
 bool readCodes(const QString &path, FakeUnitProfile::Codes *codes)
@@ -65,17 +66,28 @@ bool readCodes(const QString &path, FakeUnitProfile::Codes *codes)
     codes->access = lines.mid(0, 4);
     if (lines.size() > 4)
         codes->testModePhrase = lines.at(4);
+    if (lines.size() > 5)
+        codes->accessPhrase = lines.at(5);
     return true;
 }
 
-// A command sentence's access code is not shown on the console.
+// A command sentence's access code and the phrase of an Olvane access or
+// test-mode sentence are not shown on the console.
 QByteArray masked(const QByteArray &line)
 {
-    if (!line.startsWith("$PDXV,0,"))
+    int secretField = -1;
+    if (line.startsWith("$PDXV,0,"))
+        secretField = 3;
+    else if (line.startsWith("$PEHX,012,") || line.startsWith("$PDXV,012,") || line.startsWith("$PEHX,007,"))
+        secretField = 4;
+    if (secretField < 0)
         return line;
     QList<QByteArray> fields = line.split(',');
-    if (fields.size() > 3)
-        fields[3] = "****";
+    if (fields.size() > secretField) {
+        // The phrase is the last field: its checksum stays.
+        const int star = fields[secretField].indexOf('*');
+        fields[secretField] = "****" + (star >= 0 ? fields[secretField].mid(star) : QByteArray());
+    }
     return fields.join(',');
 }
 
@@ -113,7 +125,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption baudOption(QStringLiteral("baud"),
         QStringLiteral("The unit's own line speed (with the baud faults)."), QStringLiteral("bps"));
     const QCommandLineOption codesOption(QStringLiteral("codes"),
-        QStringLiteral("File with the access codes of levels 0 to 3 and the test-mode phrase, one a line."),
+        QStringLiteral("File with the access codes of levels 0 to 3, the test-mode phrase and the Olvane access phrase, one a line."),
         QStringLiteral("file"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Show the traffic."));
     parser.addOptions({profileOption, faultOption, baudOption, codesOption, verboseOption});
