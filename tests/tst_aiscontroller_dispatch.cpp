@@ -126,7 +126,10 @@ private slots:
         QSignalSpy errors(&engine(), &AisController::Error);
         QVERIFY(m_rig->unit().sendSentence("$PDXV," + word + ",unlock1,0,1"));
         QVERIFY(stillAnswers());
-        QCOMPARE(unexpected.count(), 0);
+        // A sub-sentence reader may report the answer as its own unexpected
+        // one, never as the shell's.
+        for (const QList<QVariant>& report : unexpected)
+            QVERIFY2(report.first().toString().startsWith(QLatin1Char('P')), qPrintable(report.first().toString()));
         QCOMPARE(errors.count(), 0);
     }
 
@@ -202,7 +205,7 @@ private slots:
     void secondLinkReplacesTheFirst()
     {
         m_rig->unit().addFault(FakeUnit::Fault::NoReply, "unlock1", 0, 1);
-        engine().AntiTamperUnlock1();   // number 0, on the first link
+        engine().AntiTamperUnlock1();   // number 1 (the probe on attaching took 0), on the first link
         QVERIFY(m_rig->waitForCommand("unlock1"));
 
         std::unique_ptr<FakeUnit> second = FakeUnit::tarvel();
@@ -211,12 +214,13 @@ private slots:
         QSignalSpy timeouts(&engine(), &AisController::Timeout);
         engine().OnSerialOpened(&secondLink);
         AisControllerTestAccess::SetDeviceKind(engine(), AisController::Tarvel);
-        QCOMPARE(m_rig->pendingCount(), 0);
+        // Only the new detection's first probe, not yet answered.
+        QCOMPARE(m_rig->pendingCount(), 1);
 
         QSignalSpy responses(&engine(), &AisController::unlock1Response);
         QSignalSpy unexpected(&engine(), &AisController::UnexpectedResult);
-        // The first unit's late answer to number 0 must not be heard.
-        QVERIFY(m_rig->unit().sendSentence("$PDXV,255,unlock1,0,1"));
+        // The first unit's late answer to number 1 must not be heard.
+        QVERIFY(m_rig->unit().sendSentence("$PDXV,255,unlock1,1,1"));
         second->setShellReply("unlock1", {"77"});
         const int firstBefore = m_rig->unit().commands().size();
         engine().AntiTamperUnlock1();

@@ -186,7 +186,8 @@ private slots:
         advanceSeconds(3600);
         tick();
         QCOMPARE(timeouts.count(), 0);
-        QCOMPARE(m_rig->pendingCount(), 1);
+        // The request, and the silent probe that the tick sent instead.
+        QCOMPARE(m_rig->pendingCount(), 2);
         // Once a unit is identified, the first tick gives it up.
         AisControllerTestAccess::SetDeviceKind(engine(), AisController::Tarvel);
         tick();

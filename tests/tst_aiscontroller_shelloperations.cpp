@@ -151,20 +151,21 @@ private slots:
         QCOMPARE(m_rig->pendingCount(), 1);
     }
 
-    // The exact line, and the numbering that goes on from it.
+    // The exact line, and the numbering that goes on from it. The
+    // detection's first probe, made on attaching, took number 0.
     void commandSentenceOnTheWire()
     {
         for (int i = 0; i < 5; ++i)
             m_rig->engine().GetVoltsOk();
         QVERIFY(m_rig->unit().waitForLineMatching(
-                    [](const QByteArray& line) { return line.contains(",vok,4*"); }, 3000) >= 0);
+                    [](const QByteArray& line) { return line.contains(",vok,5*"); }, 3000) >= 0);
         const int before = m_rig->unit().received().size();
         m_rig->engine().GetVin(false);
         m_rig->engine().GetVin(false);
-        const int at = m_rig->unit().waitForLine("$PDXV,0,0,0,1,vin,5*", 3000, before);
+        const int at = m_rig->unit().waitForLine("$PDXV,0,0,0,1,vin,6*", 3000, before);
         QVERIFY(at >= 0);
-        QCOMPARE(m_rig->unit().received().at(at), QByteArray("$PDXV,0,0,0,1,vin,5*5F\r\n"));
-        QVERIFY(m_rig->unit().waitForLine("$PDXV,0,0,0,1,vin,6*", 3000, before) >= 0);
+        QCOMPARE(m_rig->unit().received().at(at), QByteArray("$PDXV,0,0,0,1,vin,6*5C\r\n"));
+        QVERIFY(m_rig->unit().waitForLine("$PDXV,0,0,0,1,vin,7*", 3000, before) >= 0);
     }
 
     void reservedCharactersAreEscapedAndCounted()
@@ -245,8 +246,8 @@ private slots:
                 (e.*clear)();
         });
         QCOMPARE(commands.size(), 0);
-        // The marker took the first number: the clears used none.
-        QCOMPARE(m_rig->unit().commands().last().sequence, qint64(0));
+        // The marker took the first number after the probe's: the clears used none.
+        QCOMPARE(m_rig->unit().commands().last().sequence, qint64(1));
         QCOMPARE(m_rig->pendingCount(), 1);
     }
 
@@ -260,10 +261,11 @@ private slots:
         QCOMPARE(sends.count(), 0);
         QCOMPARE(AisControllerTestAccess::PendingCount(engine), 0);
 
-        // The numbering starts where it would have: nothing was used up.
+        // The numbering goes on after the probe's where it would have:
+        // nothing was used up.
         m_rig->engine().GetVin(false);
         QVERIFY(m_rig->waitForCommand("vin"));
-        QCOMPARE(m_rig->unit().commands().last().sequence, qint64(0));
+        QCOMPARE(m_rig->unit().commands().last().sequence, qint64(1));
     }
 
     // Without a link even a text that would be refused is dropped without a message.
@@ -304,7 +306,7 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QVERIFY(!errors.first().first().toString().isEmpty());
         // No number was used up, and only the marker is pending.
-        QCOMPARE(m_rig->unit().commands().last().sequence, qint64(0));
+        QCOMPARE(m_rig->unit().commands().last().sequence, qint64(1));
         QCOMPARE(m_rig->pendingCount(), 1);
     }
 

@@ -24,11 +24,20 @@ bool EngineRig::open(int deviceKind)
 {
     if (!m_unit || !m_unit->isOpen())
         return false;
-    if (!m_link.Open(m_unit->portPath(), SerialController::BAUD38400))
-        return false;
+    if (deviceKind == AisController::Unknown) {
+        // The detection starts and its first probe goes to the unit.
+        if (!m_link.Open(m_unit->portPath(), SerialController::BAUD38400))
+            return false;
+        m_engine.OnSerialOpened(&m_link);
+        return true;
+    }
+    // A unit of a known kind: the engine is attached before the port opens,
+    // so that the detection's first probe goes nowhere and its request is
+    // forgotten; the test starts with a quiet line and no request pending.
     m_engine.OnSerialOpened(&m_link);
     AisControllerTestAccess::SetDeviceKind(m_engine, deviceKind);
-    return true;
+    AisControllerTestAccess::ClearPending(m_engine);
+    return m_link.Open(m_unit->portPath(), SerialController::BAUD38400);
 }
 
 bool EngineRig::waitForCommand(const QString& text, int timeoutMs, int from)
