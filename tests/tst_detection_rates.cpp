@@ -1,0 +1,82 @@
+#include <QtTest>
+
+#include "AisController.h"
+#include "DetectionRig.h"
+
+// A unit is found at whichever of the five rates it talks, by stepping the
+// rate on every tick: 38400 first, then 115200, 4800, 9600 and 19200. With
+// the program's own 700 ms ticks, one tick per rate tried before its own.
+class TestDetectionRates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unitAtOneRate_data()
+    {
+        QTest::addColumn<int>("bitsPerSecond");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("probes");  // version questions until it answers
+        QTest::newRow("38400") << 38400 << 15 << 1;
+        QTest::newRow("115200") << 115200 << 19 << 2;
+        QTest::newRow("4800") << 4800 << 11 << 3;
+        QTest::newRow("9600") << 9600 << 12 << 4;
+        QTest::newRow("19200") << 19200 << 14 << 5;
+    }
+
+    void unitAtOneRate()
+    {
+        QFETCH(int, bitsPerSecond);
+        QFETCH(int, index);
+        QFETCH(int, probes);
+        auto unit = FakeUnit::tarvel();
+        unit->setBaudRate(bitsPerSecond);
+        unit->addFault(FakeUnit::Fault::BaudSilent);
+        const int tick = AisController::ResultIntervalSearchingMs;
+        DetectionRig rig(std::move(unit), tick);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(rig.start());
+        QVERIFY(rig.waitForReport(probes * tick + 5000));
+        const qint64 elapsed = clock.elapsed();
+        qInfo("unit at %d baud: identified after %lld ms", bitsPerSecond, elapsed);
+
+        QCOMPARE(rig.report().kind, int(AisController::Tarvel));
+        QCOMPARE(rig.report().features, 0);
+        QCOMPARE(rig.report().lockState, QString());
+        QCOMPARE(rig.engine().GetAISType(), int(AisController::Tarvel));
+        QCOMPARE(rig.engine().GetBaudRateInUse(), QString::number(index));
+        QCOMPARE(rig.unit().lineSpeed(), bitsPerSecond);
+        QCOMPARE(rig.linesContaining(",appver,"), probes);
+        QVERIFY2(elapsed >= (probes - 1) * tick - 50, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < probes * tick, qPrintable(QString::number(elapsed)));
+
+        // Found: the rate stays and nothing is asked again.
+        rig.ticks(1);
+        QCOMPARE(rig.linesContaining(",appver,"), probes);
+        QCOMPARE(rig.unit().lineSpeed(), bitsPerSecond);
+        QCOMPARE(rig.reportCount(), 1);
+    }
+
+    // Nobody answers: the probes cycle through the rates for as long as
+    // the link is open, and nothing is reported.
+    void nobodyAnswers()
+    {
+        auto unit = FakeUnit::tarvel();
+        unit->addFault(FakeUnit::Fault::NoReply);
+        DetectionRig rig(std::move(unit), 50);
+        QList<int> speeds;
+        QObject::connect(&rig.unit(), &FakeUnit::lineReceived, [&](const QByteArray& line) {
+            if (line.contains(",appver,"))
+                speeds << rig.unit().lineSpeed();
+        });
+        QVERIFY(rig.start());
+        QVERIFY(QTest::qWaitFor([&] { return speeds.size() >= 11; }, 10000));
+        QCOMPARE(speeds.mid(0, 11),
+                 (QList<int>{38400, 115200, 4800, 9600, 19200, 38400, 115200, 4800, 9600, 19200, 38400}));
+        QCOMPARE(rig.reportCount(), 0);
+        QCOMPARE(rig.engine().GetAISType(), 0);
+    }
+};
+
+QTEST_MAIN(TestDetectionRates)
+#include "tst_detection_rates.moc"
