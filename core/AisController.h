@@ -396,8 +396,9 @@ public:
 
     // ---- standard sentences sent ----
     // Queries, settings and their clears for static data, MMSI and type of
-    // ship. Every setting ends with the query that reads it back (only that
-    // query leaves a pending request); nothing is sent without a link.
+    // ship. The static-data and type-of-ship settings end with the query
+    // that reads them back, and only that query awaits an answer; the MMSI
+    // setting is answered itself. Nothing is sent without a link.
     void SendAIQ(AisController::AIQType subject);
     void SetVesselStaticData(QString name, QString callSign, int dimA, int dimB, int dimC, int dimD);
     void SendSSD(QString name, QString callSign, int dimA, int dimB, int dimC, int dimD);

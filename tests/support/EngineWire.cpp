@@ -31,13 +31,15 @@ QByteArray EngineWire::frame(const QByteArray& text)
     return text + '*' + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
 }
 
-// A blank line goes through the engine's own writer; once the unit has read
-// it, everything written before has arrived.
+// A marker line goes out through the engine's own signal, the way every
+// line of the engine goes; once the unit has read it, everything the
+// engine wrote before has arrived. It is a line of its own that nothing
+// else sends (the engine sends blank lines itself) and that no unit answers.
 bool EngineWire::drain()
 {
-    const int from = m_rig.unit().received().size();
-    m_rig.engine().sendBlankLine();
-    return m_rig.unit().waitForLine(kBlankLine, 5000, from) >= 0;
+    const QByteArray marker = "#wire-" + QByteArray::number(++m_drains) + kBlankLine;
+    emit m_rig.engine().Send(QString::fromLatin1(marker));
+    return m_rig.unit().waitForLine(marker, 5000) >= 0;
 }
 
 QList<QByteArray> EngineWire::linesOf(const Operation& op)
@@ -50,7 +52,11 @@ QList<QByteArray> EngineWire::linesOf(const Operation& op)
     if (!drain())
         return {QByteArrayLiteral("<timeout>")};
     QList<QByteArray> lines = m_rig.unit().received();
-    lines.removeLast();
+    // Up to the marker: whatever comes after is not the operation's.
+    while (!lines.isEmpty() && !lines.last().startsWith("#wire-"))
+        lines.removeLast();
+    if (!lines.isEmpty())
+        lines.removeLast();
     return lines;
 }
 

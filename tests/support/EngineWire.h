@@ -54,4 +54,5 @@ private:
 
     EngineRig& m_rig;
     int m_syncs = 0;
+    int m_drains = 0;
 };
