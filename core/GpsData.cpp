@@ -11,9 +11,12 @@ GpsData::~GpsData() = default;  // the position is a child and goes with us
 
 void GpsData::Clear()
 {
-    time = QTime::fromString("000000", "hhmmss");
-    // The toolkit reads two-digit years as 19xx: 1 January 1900.
-    date = QDate::fromString("010100", "ddMMyy");
+    // What the toolkit's parser makes of "000000" as "hhmmss" and of
+    // "010100" as "ddMMyy" (two-digit years in the 1900s), built directly:
+    // the parser consults the local time zone on every call, and every RMC
+    // sentence clears the fix.
+    time = QTime(0, 0, 0);
+    date = QDate(1900, 1, 1);
     position->SetLatitude(0.0);
     position->SetLongitude(0.0);
     course = 0.0;
