@@ -191,7 +191,7 @@ static void BM_EngineDispatch(benchmark::State& state)
     engine.OnSerialClosed(&link);
 }
 BENCHMARK(BM_EngineDispatch);
-BENCHMARK(BM_EngineDispatch)->Iterations(5000000)->Name("BM_EngineDispatch/long_run");
+BENCHMARK(BM_EngineDispatch)->Iterations(10000000)->Name("BM_EngineDispatch/long_run");
 
 // Bytes into a pseudo-terminal, read by the real serial link, assembled
 // into lines and dispatched by the engine: a minute of traffic a round.
