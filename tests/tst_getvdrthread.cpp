@@ -7,6 +7,7 @@
 #include "cSerialPort.h"
 
 #include <climits>
+#include <ctime>
 
 // The voyage-data worker end to end: its own thread and port on the slave of
 // a pseudo-terminal, a scripted unit on the master, real files in a
@@ -115,6 +116,10 @@ class TestGetVdrThread : public QObject
 private slots:
     void initTestCase()
     {
+        // Ten hours behind UTC, so that day names or sentences in local time
+        // would show another date.
+        qputenv("TZ", "HST10");
+        tzset();
         QVERIFY(m_dir.isValid());
         QVERIFY(!expectedLog().isEmpty());
     }
