@@ -140,6 +140,8 @@ private slots:
         QCOMPARE(run.noFilesFound, 0);
         QCOMPARE(unit.badSentences(), 0);
         QCOMPARE(unit.sizeQueries(), (QStringList{kMay7, kMay8, kMay9}));
+        // Level 0 with its code, numeric return, sequence number 0.
+        QCOMPARE(unit.sentences().first(), QByteArray("$PDXV,0,0,0,1,fssize \"VDR_2005/20200507.VDR\",0*40"));
         QCOMPARE(unit.fetches(), (QStringList{kMay7, kMay9}));
         QCOMPARE(readFile(m_dir.filePath("vdrrmc.log")), expectedLog());
         // Listing: one value a day; fetching: bytes after each file; converting: lines.

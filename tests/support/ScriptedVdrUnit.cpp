@@ -203,6 +203,7 @@ void ScriptedVdrUnit::handleSentence(const QByteArray &text)
         ++m_badSentences;
         return;
     }
+    m_sentences << text;
     const QList<QByteArray> fields = text.mid(1, star - 1).split(',');
     if (fields.size() != 7 || fields[0] != "PDXV" || fields[1] != "0")
         return;

@@ -37,6 +37,8 @@ public:
 
     // Names in the size queries that came with a sound checksum, in order.
     QStringList sizeQueries() const { return m_queries; }
+    // Every sentence with a sound checksum, as it came (without its line end).
+    QList<QByteArray> sentences() const { return m_sentences; }
     int badSentences() const { return m_badSentences; }
     // Names of the "fsget" commands, in order.
     QStringList fetches() const { return m_fetches; }
@@ -73,6 +75,7 @@ private:
     bool m_corrupted = false;
     bool m_repeated = false;
     QStringList m_queries;
+    QList<QByteArray> m_sentences;
     QStringList m_fetches;
     int m_badSentences = 0;
     int m_resent = 0;
