@@ -271,6 +271,25 @@ private slots:
         QCOMPARE(unit.fetches(), fetched);
     }
 
+    // Sizes are the unit's word; sizes whose sum leaves the int range must
+    // not wrap it, and a file that does not come whole is not converted.
+    void outsizedAnnouncements()
+    {
+        PtyPair pty;
+        QVERIFY(pty.open());
+        ScriptedVdrUnit unit(pty);
+        unit.addDayFile(kMay7, firstDay());
+        unit.addDayFile(kMay9, thirdDay());
+        unit.setAnnouncedSize(kMay7, "2147483000");
+        unit.setAnnouncedSize(kMay9, "2000");
+        QTemporaryDir dir;
+        Run run;
+        QVERIFY(runWorker(pty.slavePath(), kMay7Morning, kMay10Morning, dir.path(), run));
+        QCOMPARE(run.statuses, (QList<Status>{{0, 0}, {1, INT_MAX}, {1, INT_MAX}, {2, 0}, {4, 0}}));
+        QCOMPARE(unit.fetches(), (QStringList{kMay7, kMay7, kMay7}));
+        QCOMPARE(readFile(dir.filePath("vdrrmc.log")), QByteArray());
+    }
+
     // Many blocks (the numbers wrap past 255) and thinned progress.
     void largeDayFile()
     {

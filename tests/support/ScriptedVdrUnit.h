@@ -33,6 +33,8 @@ public:
     ~ScriptedVdrUnit() override;
 
     void addDayFile(const QString &name, const QByteArray &content) { m_files.insert(name, content); }
+    // Answers the size query for `name` with `size` instead of the content's.
+    void setAnnouncedSize(const QString &name, const QByteArray &size) { m_announced.insert(name, size); }
     void setFault(Fault fault, const QString &file = QString());
 
     // Names in the size queries that came with a sound checksum, in order.
@@ -66,6 +68,7 @@ private:
     QByteArray m_out;
     QByteArray m_line;
     QMap<QString, QByteArray> m_files;
+    QMap<QString, QByteArray> m_announced;
     Fault m_fault = NoFault;
     QString m_faultFile;
     bool m_inShell = false;
