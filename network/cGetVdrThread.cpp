@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <cctype>
+#include <climits>
 
 namespace {
 const qint64 kSecondsPerDay = 86400;
@@ -203,7 +204,9 @@ bool cGetVdrThread::createFileList()
         }
         if (counted && size > 0) {
             m_files.append(VdrFileEntry{QString::fromLatin1(name), size, t});
-            m_total += size;
+            // The sizes come from the unit; a garbled answer must not
+            // overflow the sum.
+            m_total = int(qMin<qint64>(qint64(m_total) + size, INT_MAX));
         }
         report(throttle, ++handled, false);
     }

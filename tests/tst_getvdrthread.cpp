@@ -7,6 +7,7 @@
 #include "cSerialPort.h"
 
 #include <climits>
+#include <ctime>
 
 // The voyage-data worker end to end: its own thread and port on the slave of
 // a pseudo-terminal, a scripted unit on the master, real files in a
@@ -115,6 +116,10 @@ class TestGetVdrThread : public QObject
 private slots:
     void initTestCase()
     {
+        // Ten hours behind UTC, so that day names or sentences in local time
+        // would show another date.
+        qputenv("TZ", "HST10");
+        tzset();
         QVERIFY(m_dir.isValid());
         QVERIFY(!expectedLog().isEmpty());
     }
@@ -135,6 +140,8 @@ private slots:
         QCOMPARE(run.noFilesFound, 0);
         QCOMPARE(unit.badSentences(), 0);
         QCOMPARE(unit.sizeQueries(), (QStringList{kMay7, kMay8, kMay9}));
+        // Level 0 with its code, numeric return, sequence number 0.
+        QCOMPARE(unit.sentences().first(), QByteArray("$PDXV,0,0,0,1,fssize \"VDR_2005/20200507.VDR\",0*40"));
         QCOMPARE(unit.fetches(), (QStringList{kMay7, kMay9}));
         QCOMPARE(readFile(m_dir.filePath("vdrrmc.log")), expectedLog());
         // Listing: one value a day; fetching: bytes after each file; converting: lines.
@@ -262,6 +269,25 @@ private slots:
         QCOMPARE(run.noFilesFound, 0);
         QCOMPARE(readFile(output + "/vdrrmc.log"), log);
         QCOMPARE(unit.fetches(), fetched);
+    }
+
+    // Sizes are the unit's word; sizes whose sum leaves the int range must
+    // not wrap it, and a file that does not come whole is not converted.
+    void outsizedAnnouncements()
+    {
+        PtyPair pty;
+        QVERIFY(pty.open());
+        ScriptedVdrUnit unit(pty);
+        unit.addDayFile(kMay7, firstDay());
+        unit.addDayFile(kMay9, thirdDay());
+        unit.setAnnouncedSize(kMay7, "2147483000");
+        unit.setAnnouncedSize(kMay9, "2000");
+        QTemporaryDir dir;
+        Run run;
+        QVERIFY(runWorker(pty.slavePath(), kMay7Morning, kMay10Morning, dir.path(), run));
+        QCOMPARE(run.statuses, (QList<Status>{{0, 0}, {1, INT_MAX}, {1, INT_MAX}, {2, 0}, {4, 0}}));
+        QCOMPARE(unit.fetches(), (QStringList{kMay7, kMay7, kMay7}));
+        QCOMPARE(readFile(dir.filePath("vdrrmc.log")), QByteArray());
     }
 
     // Many blocks (the numbers wrap past 255) and thinned progress.

@@ -4,6 +4,7 @@
 #include "VdrRecordBytes.h"
 
 #include <climits>
+#include <ctime>
 
 namespace {
 const quint32 T = 1588854919; // 2020-05-07 12:35:19 UTC
@@ -13,6 +14,14 @@ class TestVdrRecord : public QObject
 {
     Q_OBJECT
 private slots:
+    // Ten hours behind UTC: a sentence in local time would show another
+    // hour and, near midnight, another date.
+    void initTestCase()
+    {
+        qputenv("TZ", "HST10");
+        tzset();
+    }
+
     void decodesLittleEndian()
     {
         const VdrRecord r = VdrRecord::fromBytes(vdrRecordBytes(T, -28870380, 6910000, 844, 55).constData());

@@ -203,6 +203,7 @@ void ScriptedVdrUnit::handleSentence(const QByteArray &text)
         ++m_badSentences;
         return;
     }
+    m_sentences << text;
     const QList<QByteArray> fields = text.mid(1, star - 1).split(',');
     if (fields.size() != 7 || fields[0] != "PDXV" || fields[1] != "0")
         return;
@@ -211,7 +212,7 @@ void ScriptedVdrUnit::handleSentence(const QByteArray &text)
     if (command.startsWith("fssize \"") && command.endsWith('"')) {
         const QString name = QString::fromLatin1(command.mid(8, command.size() - 9));
         m_queries << name;
-        size = QByteArray::number(m_files.value(name).size());
+        size = m_announced.value(name, QByteArray::number(m_files.value(name).size()));
     }
     const QByteArray body = "PDXV,255," + fields[5] + ',' + fields[6] + ',' + size;
     send('$' + body + '*' + hex2(xorOf(body)) + "\r\n");

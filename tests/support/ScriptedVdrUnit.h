@@ -33,10 +33,14 @@ public:
     ~ScriptedVdrUnit() override;
 
     void addDayFile(const QString &name, const QByteArray &content) { m_files.insert(name, content); }
+    // Answers the size query for `name` with `size` instead of the content's.
+    void setAnnouncedSize(const QString &name, const QByteArray &size) { m_announced.insert(name, size); }
     void setFault(Fault fault, const QString &file = QString());
 
     // Names in the size queries that came with a sound checksum, in order.
     QStringList sizeQueries() const { return m_queries; }
+    // Every sentence with a sound checksum, as it came (without its line end).
+    QList<QByteArray> sentences() const { return m_sentences; }
     int badSentences() const { return m_badSentences; }
     // Names of the "fsget" commands, in order.
     QStringList fetches() const { return m_fetches; }
@@ -64,6 +68,7 @@ private:
     QByteArray m_out;
     QByteArray m_line;
     QMap<QString, QByteArray> m_files;
+    QMap<QString, QByteArray> m_announced;
     Fault m_fault = NoFault;
     QString m_faultFile;
     bool m_inShell = false;
@@ -73,6 +78,7 @@ private:
     bool m_corrupted = false;
     bool m_repeated = false;
     QStringList m_queries;
+    QList<QByteArray> m_sentences;
     QStringList m_fetches;
     int m_badSentences = 0;
     int m_resent = 0;
