@@ -553,7 +553,8 @@ private:
     bool IsLinkAttached() const;
     void AppendPendingRequest(ResultType type, int key, bool silent);
     bool IsExpectedResult(AisController::ResultType type, int key, bool& silent);
-    void ExpirePendingRequests();
+    // `searching`: no unit is identified yet; only silent entries go.
+    void ExpirePendingRequests(bool searching);
     void ConnectLink(SerialController* link);
     void DisconnectLink();
     void ClearDataObjects();
