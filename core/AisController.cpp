@@ -170,6 +170,7 @@ void AisController::ClearCollectedAnswers()
     m_vdrEnabledAnswer.clear();
     m_orbicastAvailableAnswer.clear();
     m_beiDouAllowedAnswer.clear();
+    m_versionAnswered = false;
     m_epv4QueryCount = 0;
     m_pendingTestModeCode = -1;
 }
