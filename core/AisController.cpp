@@ -170,6 +170,7 @@ void AisController::ClearCollectedAnswers()
     m_vdrEnabledAnswer.clear();
     m_orbicastAvailableAnswer.clear();
     m_beiDouAllowedAnswer.clear();
+    m_versionAnswered = false;
     m_epv4QueryCount = 0;
     m_pendingTestModeCode = -1;
 }
@@ -228,7 +229,7 @@ bool AisController::IsExpectedResult(AisController::ResultType type, int key, bo
     return false;
 }
 
-void AisController::ExpirePendingRequests()
+void AisController::ExpirePendingRequests(bool searching)
 {
     const qint64 now = MonotonicClock::NowMs();
     int timeouts = 0;
@@ -253,6 +254,11 @@ void AisController::ExpirePendingRequests()
             report = !entry.silent;
             break;
         }
+        // While the search goes on only the silent questions it leaves
+        // behind are given up (one or more every tick, for as long as no
+        // unit answers); everything else waits for the unit.
+        if (searching && report)
+            expired = false;
         if (expired) {
             if (report)
                 ++timeouts;
@@ -270,10 +276,11 @@ void AisController::ExpirePendingRequests()
 void AisController::OnResultTimeout()
 {
     if (m_deviceKind == Unknown && IsLinkAttached()) {
+        ExpirePendingRequests(true);
         DetectAISType();
         return;
     }
-    ExpirePendingRequests();
+    ExpirePendingRequests(false);
 }
 
 void AisController::OnRMCTimeout()

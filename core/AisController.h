@@ -553,7 +553,8 @@ private:
     bool IsLinkAttached() const;
     void AppendPendingRequest(ResultType type, int key, bool silent);
     bool IsExpectedResult(AisController::ResultType type, int key, bool& silent);
-    void ExpirePendingRequests();
+    // `searching`: no unit is identified yet; only silent entries go.
+    void ExpirePendingRequests(bool searching);
     void ConnectLink(SerialController* link);
     void DisconnectLink();
     void ClearDataObjects();
@@ -580,7 +581,11 @@ private:
     void HandleDetectAISTypeResponse(QString line);
     void StepBaudRate();
     bool IsAcceptedTarvelAnswer(const QString& text);
+    void ResetDetectionProgress();
+    bool HoldingRateForChain() const;
     void RunQueryChain();
+    enum class ChainAsk { Ask, Wait, GiveUp };
+    ChainAsk AdmitChainQuestion(int question, bool mayGiveUp);
     bool AskNextShellQuestion();
     bool AskNextEpvQuestion();
     void CompleteTarvelDetection();
@@ -673,6 +678,7 @@ private:
     int m_vdoChannelB = 0;
     // Answers collected for the detection; emptied by every attach.
     QString m_versionAnswer;
+    bool m_versionAnswered = false;  // even with an empty version
     QString m_wifiEnabledAnswer;
     QString m_wirelessPowerOffAnswer;
     int m_epv4QueryCount = 0;
@@ -701,6 +707,12 @@ private:
     InformationBox m_informationBox;
     bool m_informationBoxOpen = false;
     bool m_deviceTypeReported = false;
+    int m_probeCount = 0;             // probes since the detection began
+    int m_lastAnswerProbe = -1;       // the probe after which the unit last answered
+    int m_chainQuestion = -1;         // the question the chain asked last
+    int m_chainQuestionProbe = -1;    // the probe after which it was last asked
+    int m_chainQuestionAsks = 0;      // how often it was asked
+    quint32 m_chainQuestionsGivenUp = 0;  // one bit a question
     bool m_resultTimerIdentified = false;
     int m_resultIntervalIdentifiedMs = ResultIntervalIdentifiedMs;
 

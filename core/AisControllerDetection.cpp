@@ -3,8 +3,10 @@
 // and the Olvane test-mode request, stepping the baud rate each time. A
 // unit of the Tarvel family answers the version; each answer then brings
 // the next of a chain of silent questions about its features, and the last
-// one reports the unit. Olvane units answer the test-mode request, Class A
-// units (not supported) show a banner.
+// one reports the unit. While that unit keeps answering the rate is held,
+// so a chain longer than one tick runs at the rate it began at. Olvane
+// units answer the test-mode request, Class A units (not supported) show a
+// banner.
 
 #include "AisController.h"
 
@@ -67,6 +69,19 @@ int DeviceKindFromVersion(const QString& version)
 // before the board is taken to be switched off.
 constexpr int kMaxEpv4Queries = 6;
 
+// Any other question of the chain is asked at most once a tick and at most
+// this often: a unit that answers it without a usable value (or not at all)
+// is then taken not to have the feature.
+constexpr int kMaxChainQuestionAsks = 6;
+
+// The rate stays while the unit has answered within this many probes; after
+// that long without an answer the search goes on at the next rate.
+constexpr int kChainHoldProbes = 3;
+
+// The chain's questions by number: the shell questions first, then the EPV
+// properties.
+constexpr int kShellQuestionCount = 9;
+
 // The EPV properties the detection reads, in the order asked, with their
 // place among the engine's six EPV answers.
 struct EpvQuestion {
@@ -120,10 +135,11 @@ void AisController::DetectAISType()
     if (m_informationBoxOpen)
         return;
 
+    if (m_detectionState == Idle)
+        ResetDetectionProgress();
+    ++m_probeCount;
     m_deviceKind = Unknown;
     m_featureBits = 0;
-    if (m_detectionState == Idle)
-        m_deviceTypeReported = false;
 
     sendBlankLine();
     // A network module left in command mode by an earlier connection would
@@ -137,12 +153,30 @@ void AisController::DetectAISType()
     // rate stays and nothing more is asked.
     if (m_detectionState > Probing)
         return;
-    if (m_detectionState == Probing)
+    // A unit that answers at this rate is mid-way through its questions,
+    // which on a slow line take longer than one tick.
+    if (m_detectionState == Probing && !HoldingRateForChain())
         StepBaudRate();
 
     GetVersion(true);
     EnableOlvaneTestMode();
     m_detectionState = Probing;
+}
+
+void AisController::ResetDetectionProgress()
+{
+    m_deviceTypeReported = false;
+    m_probeCount = 0;
+    m_lastAnswerProbe = -1;
+    m_chainQuestion = -1;
+    m_chainQuestionProbe = -1;
+    m_chainQuestionAsks = 0;
+    m_chainQuestionsGivenUp = 0;
+}
+
+bool AisController::HoldingRateForChain() const
+{
+    return m_lastAnswerProbe >= 0 && m_probeCount - m_lastAnswerProbe <= kChainHoldProbes;
 }
 
 void AisController::StepBaudRate()
@@ -169,8 +203,11 @@ void AisController::HandleDetectAISTypeResponse(QString line)
     if (dollar >= 0) {
         // A unit may put text of its own before its answer.
         text = text.mid(dollar);
-        if (IsAcceptedTarvelAnswer(text) && !m_deviceTypeReported)
-            RunQueryChain();
+        if (IsAcceptedTarvelAnswer(text)) {
+            m_lastAnswerProbe = m_probeCount;
+            if (!m_deviceTypeReported)
+                RunQueryChain();
+        }
     }
 
     if (HandleClassALine(text))
@@ -203,6 +240,28 @@ void AisController::RunQueryChain()
     CompleteTarvelDetection();
 }
 
+AisController::ChainAsk AisController::AdmitChainQuestion(int question, bool mayGiveUp)
+{
+    // An answer that leaves the question open (an unknown lock state, a
+    // property without a value) would otherwise bring the same question
+    // back at once, for as long as the unit keeps answering.
+    if (m_chainQuestionsGivenUp & (1u << question))
+        return ChainAsk::GiveUp;
+    if (question != m_chainQuestion) {
+        m_chainQuestion = question;
+        m_chainQuestionAsks = 0;
+    } else if (m_chainQuestionProbe == m_probeCount) {
+        return ChainAsk::Wait;
+    }
+    if (mayGiveUp && m_chainQuestionAsks >= kMaxChainQuestionAsks) {
+        m_chainQuestionsGivenUp |= 1u << question;
+        return ChainAsk::GiveUp;
+    }
+    ++m_chainQuestionAsks;
+    m_chainQuestionProbe = m_probeCount;
+    return ChainAsk::Ask;
+}
+
 bool AisController::AskNextShellQuestion()
 {
     struct Question {
@@ -223,12 +282,18 @@ bool AisController::AskNextShellQuestion()
         {&AisController::m_wirelessPowerOffAnswer, &AisController::GetMorventWiFiPowerState, nullptr},
         {&AisController::m_wirelessPcaFittedAnswer, &AisController::GetMorventWirelessPcaFitted, nullptr},
     };
-    for (const Question& question : questions) {
+    static_assert(sizeof questions / sizeof questions[0] == kShellQuestionCount, "question numbers");
+    for (int i = 0; i < kShellQuestionCount; ++i) {
+        const Question& question = questions[i];
         if (!(this->*question.answer).isEmpty())
             continue;
         if (question.onlyIf && this->*question.onlyIf != kTrue)
             continue;
-        (this->*question.ask)(true);
+        const ChainAsk admitted = AdmitChainQuestion(i, true);
+        if (admitted == ChainAsk::GiveUp)
+            continue;
+        if (admitted == ChainAsk::Ask)
+            (this->*question.ask)(true);
         return true;
     }
     return false;
@@ -245,7 +310,16 @@ bool AisController::AskNextEpvQuestion()
     for (const EpvQuestion& question : kEpvQuestions) {
         if (!m_epvAnswers[question.answerIndex].isEmpty())
             continue;
-        if (question.answerIndex == kEpvSerialNumberIndex)
+        // The serial number has a limit of its own, which ends the board's
+        // questions altogether.
+        const bool serialNumber = question.answerIndex == kEpvSerialNumberIndex;
+        const ChainAsk admitted =
+            AdmitChainQuestion(kShellQuestionCount + question.answerIndex, !serialNumber);
+        if (admitted == ChainAsk::GiveUp)
+            continue;
+        if (admitted == ChainAsk::Wait)
+            return true;
+        if (serialNumber)
             ++m_epv4QueryCount;
         sendTarvelPdxvEpv(question.property, QLatin1Char('Q'), QLatin1Char('0'), true);
         return true;
@@ -255,10 +329,12 @@ bool AisController::AskNextEpvQuestion()
 
 void AisController::CompleteTarvelDetection()
 {
-    m_detectionState = TarvelAnswered;
-    // Another answer runs the chain again and may bring the version.
-    if (m_versionAnswer.isEmpty())
+    // The version's own answer was lost: the search goes on, and the next
+    // probe asks for it again (at this rate while the unit answers). An
+    // empty version that the unit did answer is one not recognised.
+    if (!m_versionAnswered)
         return;
+    m_detectionState = TarvelAnswered;
 
     m_deviceKind = DeviceKindFromVersion(m_versionAnswer);
     if (m_epv4QueryCount >= kMaxEpv4Queries) {

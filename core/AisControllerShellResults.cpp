@@ -67,6 +67,7 @@ const AisController::ShellResultRow* AisController::ShellResultTable(int& rowCou
     static const ShellResultRow rows[] = {
         {"appver", [](E& e, const R& r) {
              e.m_versionAnswer = r.value;
+             e.m_versionAnswered = true;
              if (r.silent)
                  return;
              emit e.Version(r.value);

@@ -194,6 +194,28 @@ private slots:
         QCOMPARE(timeouts.count(), 1);
     }
 
+    // A long search with no unit: the silent question each probe leaves
+    // behind is given up six seconds on, so the list stays short; a request
+    // that reports its time-out still waits for the unit.
+    void searchLeavesABoundedList()
+    {
+        m_rig->unit().addFault(FakeUnit::Fault::NoReply);
+        AisControllerTestAccess::SetDeviceKind(engine(), AisController::Unknown);
+        QSignalSpy timeouts(&engine(), &AisController::Timeout);
+        engine().GetVoltsOk();
+        const QString request = AisControllerTestAccess::PendingList(engine());
+        for (int i = 0; i < 200; ++i) {
+            advanceSeconds(0.7);
+            tick();
+        }
+        QVERIFY2(m_rig->pendingCount() <= 10, qPrintable(QString::number(m_rig->pendingCount())));
+        QVERIFY(AisControllerTestAccess::PendingList(engine()).startsWith(request + QLatin1Char(' ')));
+        QCOMPARE(timeouts.count(), 0);
+        AisControllerTestAccess::SetDeviceKind(engine(), AisController::Tarvel);
+        tick();
+        QCOMPARE(timeouts.count(), 1);
+    }
+
     void detachForgetsEverythingSilently()
     {
         m_rig->unit().addFault(FakeUnit::Fault::NoReply);

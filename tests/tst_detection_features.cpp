@@ -184,32 +184,91 @@ private slots:
         QCOMPARE(rig.reportCount(), 0);
     }
 
-    // The unit stops answering in the middle of the chain: nothing is
-    // reported, the probes go on stepping the rate, and when it answers
-    // again the chain goes on where it stopped.
-    void unitStopsAnsweringHalfway()
+    // The unit falls silent in the middle of the chain: the rate is held a
+    // few ticks for it, then the probes step through the rates again, and
+    // when it answers again the chain goes on where it stopped.
+    void unitFallsSilentHalfway()
     {
         auto unit = unitWith({{"getwifien", "1"}, {"getatavail", "1"}});
-        unit->addFault(FakeUnit::Fault::NoReply, "getvdren");
+        FakeUnit* u = unit.get();
+        QObject::connect(u, &FakeUnit::lineReceived, [u](const QByteArray& line) {
+            if (line.contains(",getvdren,"))
+                u->addFault(FakeUnit::Fault::NoReply);
+        });
         DetectionRig rig(std::move(unit), 60);
-        QSet<int> speeds;
-        QObject::connect(&rig.unit(), &FakeUnit::lineReceived, [&](const QByteArray&) { speeds << rig.unit().lineSpeed(); });
+        QList<int> speeds;
+        QObject::connect(u, &FakeUnit::lineReceived, [&](const QByteArray& line) {
+            if (line.contains(",appver,"))
+                speeds << u->lineSpeed();
+        });
         QVERIFY(rig.start());
-        QVERIFY(rig.unit().waitForLine("$PDXV,0,0,0,1,getvdren,", 3000) >= 0);
-        rig.ticks(12);
+        QVERIFY(u->waitForLine("$PDXV,0,0,0,1,getvdren,", 3000) >= 0);
+        const int heldFrom = speeds.size();
+        QVERIFY(QTest::qWaitFor([&] { return speeds.size() >= heldFrom + 8; }, 5000));
         QCOMPARE(rig.reportCount(), 0);
-        QCOMPARE(speeds.size(), 5);
-        QVERIFY(rig.linesContaining(",getvdren,") >= 2);
+        // Three more probes at the unit's rate, then the search goes on.
+        QCOMPARE(speeds.mid(heldFrom - 1, 9),
+                 (QList<int>{38400, 38400, 38400, 38400, 115200, 4800, 9600, 19200, 38400}));
         QCOMPARE(AisControllerTestAccess::CollectedAnswer(rig.engine(), "getwifien"), QStringLiteral("TRUE"));
         QCOMPARE(AisControllerTestAccess::CollectedAnswer(rig.engine(), "getatstate"), QStringLiteral("UNLOCKED"));
         const int wifiQuestions = rig.linesContaining(",getwifien,");
 
-        rig.unit().clearFaults();
+        QObject::disconnect(u, &FakeUnit::lineReceived, nullptr, nullptr);
+        u->clearFaults();
         QVERIFY(rig.waitForReport(5000));
         QCOMPARE(rig.report().features, int(AisController::WiFi | AisController::AntiTamper));
         QCOMPARE(rig.report().lockState, QStringLiteral("UNLOCKED"));
         // Answers already had are not asked again.
         QCOMPARE(rig.linesContaining(",getwifien,"), wifiQuestions);
+    }
+
+    // A question that the unit keeps answering without a usable value, or
+    // does not answer while it answers the probes: asked at most once a
+    // tick and six times in all, then the unit is reported without it.
+    void questionLeftOpen_data()
+    {
+        QTest::addColumn<QString>("fault");  // how the unit leaves it open
+        QTest::addColumn<QByteArray>("question");
+        QTest::addColumn<int>("features");
+        QTest::addColumn<QString>("lockState");
+        using E = AisController;
+        QTest::newRow("unknown lock state") << "getatstate 3" << QByteArray(",getatstate,") << int(E::AntiTamper) << "";
+        QTest::newRow("no answer") << "getvdren silent" << QByteArray(",getvdren,") << int(E::AntiTamper) << "LOCKED";
+        QTest::newRow("property with an empty value") << "epv 1 empty" << QByteArray("$PDXV,EPV,Q,1,S,")
+                                                      << int(E::AntiTamper | E::WirelessFitted | E::MorventVdrLog) << "LOCKED";
+        QTest::newRow("property without its value") << "epv 2 missing" << QByteArray("$PDXV,EPV,Q,2,S,")
+                                                     << int(E::AntiTamper | E::WirelessFitted | E::MorventVdrLog) << "LOCKED";
+    }
+
+    void questionLeftOpen()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, question);
+        QFETCH(int, features);
+        QFETCH(QString, lockState);
+        Answers shell{{"getatavail", "1"}, {"getatstate", fault == "getatstate 3" ? "3" : "0"}};
+        Answers epv;
+        if (fault.startsWith("epv")) {
+            shell += poweredBoard();
+            epv = boardProperties("1");
+            epv[fault == "epv 1 empty" ? 1 : 2].second = QString();
+        }
+        auto unit = unitWith(shell, epv);
+        if (fault == "getvdren silent")
+            unit->addFault(FakeUnit::Fault::NoReply, "getvdren");
+        if (fault == "epv 2 missing")
+            unit->profile().lines.prepend({FakeUnitProfile::Match::Exact, "$PDXV,EPV,Q,2,S,", {"$PDXV,EPV,R,2,S"},
+                                           QString(), QString()});
+        DetectionRig rig(std::move(unit), 100);
+        QVERIFY(rig.start());
+        QVERIFY(rig.waitForReport(5000));
+        QCOMPARE(rig.linesContaining(question), 6);
+        // Once a tick: never more questions than probes.
+        QVERIFY(rig.linesContaining(",appver,") >= 6);
+        QCOMPARE(rig.report().kind, int(AisController::Tarvel));
+        QCOMPARE(rig.report().features, features);
+        QCOMPARE(rig.report().lockState, lockState);
+        QVERIFY(rig.boxes.isEmpty());
     }
 
     // Other text before the unit's answers on the same line.

@@ -66,6 +66,41 @@ private slots:
         QVERIFY(rig.linesContaining("exit\r\n") > exits);
     }
 
+    // The unit answers its version with nothing: a version not recognised,
+    // reported once with kind 0.
+    void emptyVersionIsReportedAsUnknown()
+    {
+        auto unit = FakeUnit::tarvel();
+        unit->addFault(FakeUnit::Fault::EmptyValue, "appver");
+        DetectionRig rig(std::move(unit), 100);
+        QVERIFY(rig.start());
+        QVERIFY(rig.waitForReport(5000));
+        QCOMPARE(rig.report().kind, int(AisController::Unknown));
+        QCOMPARE(rig.report().features, 0);
+        const int probes = rig.linesContaining(",appver,");
+        rig.ticks(4);
+        QCOMPARE(rig.reportCount(), 1);
+        QCOMPARE(rig.linesContaining(",appver,"), probes);
+    }
+
+    // The chain runs to its end before the version has come (its answers
+    // lost): the probes go on asking for it, at the rate the unit answers
+    // at, and the unit is reported once it does.
+    void lostVersionIsAskedAgain()
+    {
+        auto unit = FakeUnit::tarvel();
+        unit->addFault(FakeUnit::Fault::NoReply, "appver", 0, 2);
+        DetectionRig rig(std::move(unit), 100);
+        QVERIFY(rig.start());
+        // A sentence of the unit's own starts the chain.
+        QVERIFY(rig.unit().sendSentence("$PDXV,EPV,R,9,S,1"));
+        QVERIFY(rig.waitForReport(5000));
+        QCOMPARE(rig.report().kind, int(AisController::Tarvel));
+        QCOMPARE(rig.linesContaining(",appver,"), 3);
+        QCOMPARE(rig.engine().GetBaudRateInUse(), QStringLiteral("15"));
+        QCOMPARE(rig.reportCount(), 1);
+    }
+
     void olvaneByItsTestMode()
     {
         DetectionRig rig(FakeUnit::olvaneIII(), 100);

@@ -57,6 +57,39 @@ private slots:
         QCOMPARE(rig.reportCount(), 1);
     }
 
+    // The chain's last answer comes only after the next tick: the rate the
+    // unit answered at is held until the chain is complete. A unit that
+    // answers at every rate would otherwise be identified at the next one,
+    // and one that answers at its own rate only would never be.
+    void slowChainKeepsItsRate_data()
+    {
+        QTest::addColumn<int>("bitsPerSecond");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("ownRateOnly");
+        QTest::newRow("38400, answers at every rate") << 38400 << 15 << false;
+        QTest::newRow("4800, answers at its own rate") << 4800 << 11 << true;
+    }
+
+    void slowChainKeepsItsRate()
+    {
+        QFETCH(int, bitsPerSecond);
+        QFETCH(int, index);
+        QFETCH(bool, ownRateOnly);
+        const int tick = 200;
+        auto unit = FakeUnit::tarvel();
+        unit->setBaudRate(bitsPerSecond);
+        if (ownRateOnly)
+            unit->addFault(FakeUnit::Fault::BaudSilent);
+        unit->addFault(FakeUnit::Fault::LateReply, "getwirelesspcafitted", tick * 3 / 2);
+        DetectionRig rig(std::move(unit), tick);
+        QVERIFY(rig.start());
+        QVERIFY(rig.waitForReport(20 * tick));
+        QCOMPARE(rig.report().kind, int(AisController::Tarvel));
+        QCOMPARE(rig.engine().GetBaudRateInUse(), QString::number(index));
+        QCOMPARE(rig.unit().lineSpeed(), bitsPerSecond);
+        QCOMPARE(rig.reportCount(), 1);
+    }
+
     // Nobody answers: the probes cycle through the rates for as long as
     // the link is open, and nothing is reported.
     void nobodyAnswers()
