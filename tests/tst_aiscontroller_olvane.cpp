@@ -39,11 +39,7 @@ class TestAisControllerOlvane : public QObject
 
     bool openAs(int kind, std::unique_ptr<FakeUnit> unit = EngineWire::silentUnit())
     {
-        m_rig.reset(new EngineRig(std::move(unit)));
-        if (!m_rig->open(kind))
-            return false;
-        m_wire.reset(new EngineWire(*m_rig));
-        return true;
+        return EngineWire::open(m_rig, m_wire, kind, std::move(unit));
     }
 
     // From now on the signals of Olvane answers are noted as text in recorded().

@@ -36,11 +36,7 @@ class TestAisControllerStandardSentences : public QObject
 
     bool openAs(int kind)
     {
-        m_rig.reset(new EngineRig(EngineWire::silentUnit()));
-        if (!m_rig->open(kind))
-            return false;
-        m_wire.reset(new EngineWire(*m_rig));
-        return true;
+        return EngineWire::open(m_rig, m_wire, kind, EngineWire::silentUnit());
     }
 
     static QString describe(const tSsdData& d)

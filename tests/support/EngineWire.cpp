@@ -15,6 +15,17 @@ EngineWire::EngineWire(EngineRig& rig)
 {
 }
 
+bool EngineWire::open(std::unique_ptr<EngineRig>& rig, std::unique_ptr<EngineWire>& wire, int kind,
+                      std::unique_ptr<FakeUnit> unit)
+{
+    wire.reset();
+    rig.reset(new EngineRig(std::move(unit)));
+    if (!rig->open(kind))
+        return false;
+    wire.reset(new EngineWire(*rig));
+    return true;
+}
+
 std::unique_ptr<FakeUnit> EngineWire::silentUnit()
 {
     FakeUnitProfile profile;

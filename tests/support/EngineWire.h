@@ -25,6 +25,12 @@ public:
 
     explicit EngineWire(EngineRig& rig);
 
+    // The usual fixture: a new rig around `unit` in `rig`, opened as `kind`,
+    // and its wire in `wire` (the old wire goes first). False, with no wire,
+    // when the rig did not open.
+    static bool open(std::unique_ptr<EngineRig>& rig, std::unique_ptr<EngineWire>& wire, int kind,
+                     std::unique_ptr<FakeUnit> unit);
+
     // A unit that answers nothing, so that every request stays pending.
     static std::unique_ptr<FakeUnit> silentUnit();
 
