@@ -22,16 +22,6 @@ class TestAisControllerStandardSentences : public QObject
 
     AisController& engine() { return m_rig->engine(); }
 
-    // Lines of the table: sent as written when they hold their checksum,
-    // else completed.
-    static QList<QByteArray> onTheWire(const QList<QByteArray>& lines)
-    {
-        QList<QByteArray> out;
-        for (const QByteArray& line : lines)
-            out << (line.contains('*') ? line + "\r\n" : EngineWire::frame(line));
-        return out;
-    }
-
     static QByteArray access() { return "$PEHX,012,,," + FakeUnitProfile::testCodes().accessPhrase.toLatin1(); }
 
     bool openAs(int kind)
@@ -173,7 +163,7 @@ private slots:
         QFETCH(QString, pending);
 
         QVERIFY(openAs(kind));
-        QCOMPARE(m_wire->linesOf(op), onTheWire(lines));
+        QCOMPARE(m_wire->linesOf(op), EngineWire::asRead(lines));
         QCOMPARE(AisControllerTestAccess::PendingList(engine()), pending);
     }
 

@@ -26,6 +26,14 @@ bool EngineWire::open(std::unique_ptr<EngineRig>& rig, std::unique_ptr<EngineWir
     return true;
 }
 
+QList<QByteArray> EngineWire::asRead(const QList<QByteArray>& lines)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& line : lines)
+        out << (line.startsWith('#') || line.contains('*') ? line + kBlankLine : frame(line));
+    return out;
+}
+
 std::unique_ptr<FakeUnit> EngineWire::silentUnit()
 {
     FakeUnitProfile profile;

@@ -38,6 +38,11 @@ public:
     // the checksum and CR LF, written out here apart from the program's codec.
     static QByteArray frame(const QByteArray& text);
 
+    // Lines of a test's table as the unit reads them: a test-mode command
+    // ("#...") or a sentence that holds its checksum as written, with CR LF;
+    // any other sentence through frame().
+    static QList<QByteArray> asRead(const QList<QByteArray>& lines);
+
     // The lines the engine sent while `op` ran (nothing that was on its way
     // before), after the engine's pending list was emptied; a line
     // "<timeout>" when the line did not come through.
