@@ -24,15 +24,6 @@
 namespace {
 constexpr double kBytesPerSecondAt115200 = 115200.0 / 10.0;  // 8N1: ten bits a byte
 
-QString Completed(const QString& body)
-{
-    const QByteArray bytes = body.toLatin1();
-    QChar high;
-    QChar low;
-    cNmeaSentence().calculateChecksum(bytes.constData(), bytes.size(), high, low);
-    return body + QLatin1Char('*') + high + low + QLatin1String("\r\n");
-}
-
 // One second of a GNSS receiver's output, as a unit passes it on.
 QStringList GnssSecond(int second)
 {
@@ -41,16 +32,16 @@ QStringList GnssSecond(int second)
                              .arg((second / 60) % 60, 2, 10, QChar('0'))
                              .arg(second % 60, 2, 10, QChar('0'));
     QStringList lines;
-    lines << Completed("$GPRMC," + time + ",A,5130.5012,N,00005.1234,W,0.1,123.4,010124,,,A");
-    lines << Completed("$GPGGA," + time + ",5130.5012,N,00005.1234,W,1,09,0.9,12.3,M,47.1,M,,");
-    lines << Completed("$GNGSA,A,3,01,03,06,09,12,17,19,23,,,,,1.6,0.9,1.3,1");
-    lines << Completed("$GNGSA,A,3,65,66,72,81,,,,,,,,,1.6,0.9,1.3,2");
-    lines << Completed("$GPGSV,3,1,11,01,45,123,40,03,30,045,38,06,12,300,31,09,60,200,44");
-    lines << Completed("$GPGSV,3,2,11,12,05,010,22,17,70,090,45,19,25,250,36,23,40,330,41");
-    lines << Completed("$GPGSV,3,3,11,25,08,150,,31,15,200,29,32,03,100,");
-    lines << Completed("$GLGSV,2,1,06,65,50,100,39,66,20,160,33,72,35,280,37,81,10,020,27");
-    lines << Completed("$GLGSV,2,2,06,82,65,210,42,88,02,330,");
-    lines << Completed("$GPVTG,123.4,T,,M,0.1,N,0.2,K,A");
+    lines << cNmeaSentence::Framed("$GPRMC," + time + ",A,5130.5012,N,00005.1234,W,0.1,123.4,010124,,,A");
+    lines << cNmeaSentence::Framed("$GPGGA," + time + ",5130.5012,N,00005.1234,W,1,09,0.9,12.3,M,47.1,M,,");
+    lines << cNmeaSentence::Framed("$GNGSA,A,3,01,03,06,09,12,17,19,23,,,,,1.6,0.9,1.3,1");
+    lines << cNmeaSentence::Framed("$GNGSA,A,3,65,66,72,81,,,,,,,,,1.6,0.9,1.3,2");
+    lines << cNmeaSentence::Framed("$GPGSV,3,1,11,01,45,123,40,03,30,045,38,06,12,300,31,09,60,200,44");
+    lines << cNmeaSentence::Framed("$GPGSV,3,2,11,12,05,010,22,17,70,090,45,19,25,250,36,23,40,330,41");
+    lines << cNmeaSentence::Framed("$GPGSV,3,3,11,25,08,150,,31,15,200,29,32,03,100,");
+    lines << cNmeaSentence::Framed("$GLGSV,2,1,06,65,50,100,39,66,20,160,33,72,35,280,37,81,10,020,27");
+    lines << cNmeaSentence::Framed("$GLGSV,2,2,06,82,65,210,42,88,02,330,");
+    lines << cNmeaSentence::Framed("$GPVTG,123.4,T,,M,0.1,N,0.2,K,A");
     return lines;
 }
 
@@ -96,7 +87,7 @@ const ShellPoll kPolls[] = {
 
 QString ShellReply(const ShellPoll& poll, quint32 sequence)
 {
-    return Completed(QString("$PDXV,255,%1,%2,%3").arg(poll.echo).arg(sequence).arg(poll.value));
+    return cNmeaSentence::Framed(QString("$PDXV,255,%1,%2,%3").arg(poll.echo).arg(sequence).arg(poll.value));
 }
 
 // A minute of traffic, without the shell replies (they depend on the

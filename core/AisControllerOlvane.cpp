@@ -58,12 +58,13 @@ int HexDigitValue(QChar c)
     return -1;
 }
 
-// The leading hexadecimal digits of `text` (at most `count`); 0 when none.
-int LeadingHex(const QStringRef& text, int count)
+// The value of the hexadecimal digits that lead `text`, at most `count` of
+// them (0 when none); `digits` is set to how many there were.
+int LeadingHex(const QStringRef& text, int count, int& digits)
 {
     int value = 0;
-    for (int i = 0; i < count && i < text.size(); ++i) {
-        const int digit = HexDigitValue(text.at(i));
+    for (digits = 0; digits < count && digits < text.size(); ++digits) {
+        const int digit = HexDigitValue(text.at(digits));
         if (digit < 0)
             break;
         value = value * 16 + digit;
@@ -71,18 +72,21 @@ int LeadingHex(const QStringRef& text, int count)
     return value;
 }
 
+int LeadingHex(const QStringRef& text, int count)
+{
+    int digits;
+    return LeadingHex(text, count, digits);
+}
+
 // Exactly `count` hexadecimal digits at `from`.
 bool ReadHex(const QString& text, int from, int count, int& value)
 {
     if (from + count > text.size())
         return false;
-    int result = 0;
-    for (int i = from; i < from + count; ++i) {
-        const int digit = HexDigitValue(text.at(i));
-        if (digit < 0)
-            return false;
-        result = result * 16 + digit;
-    }
+    int digits;
+    const int result = LeadingHex(text.midRef(from, count), count, digits);
+    if (digits != count)
+        return false;
     value = result;
     return true;
 }

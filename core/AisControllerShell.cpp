@@ -5,7 +5,6 @@
 
 #include "AisController.h"
 
-#include <QByteArray>
 
 #include "Quaymark2Application.h"
 
@@ -70,18 +69,10 @@ void AisController::SendTarvelCommand(AisController::AccessLevel level,
         return;
 
     cNmeaSentence::EscapeReservedCharacters(command);
-    QString sentence = QStringLiteral("$PDXV,0,") + QString::number(int(level)) + QLatin1Char(',')
-        + AccessCode(level) + QLatin1Char(',') + QString::number(int(returnType)) + QLatin1Char(',')
-        + command + QLatin1Char(',') + QString::number(m_sequenceNumber);
-
-    const QByteArray bytes = sentence.toLatin1();
-    QChar high;
-    QChar low;
-    cNmeaSentence().calculateChecksum(bytes.constData(), bytes.size(), high, low);
-    sentence += QLatin1Char('*');
-    sentence += high;
-    sentence += low;
-    sentence += QLatin1String("\r\n");
+    const QString sentence = cNmeaSentence::Framed(
+        QStringLiteral("$PDXV,0,") + QString::number(int(level)) + QLatin1Char(',') + AccessCode(level)
+        + QLatin1Char(',') + QString::number(int(returnType)) + QLatin1Char(',') + command
+        + QLatin1Char(',') + QString::number(m_sequenceNumber));
 
     AppendPendingRequest(ResultShellCommand, int(m_sequenceNumber), silent);
     ++m_sequenceNumber;

@@ -7,7 +7,6 @@
 
 #include "AisController.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QTime>
 #include <QTimer>
@@ -618,19 +617,7 @@ void AisController::ClearSentenceState()
 
 void AisController::SendSentence(const QString& text)
 {
-    static const cNmeaSentence codec;
-    const QByteArray bytes = text.toLatin1();
-    QChar high;
-    QChar low;
-    codec.calculateChecksum(bytes.constData(), bytes.size(), high, low);
-    QString sentence;
-    sentence.reserve(text.size() + 5);
-    sentence += text;
-    sentence += QLatin1Char('*');
-    sentence += high;
-    sentence += low;
-    sentence += QLatin1String("\r\n");
-    emit Send(sentence);
+    emit Send(cNmeaSentence::Framed(text));
 }
 
 void AisController::SendAIQ(AisController::AIQType subject)

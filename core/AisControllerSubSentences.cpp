@@ -6,7 +6,6 @@
 
 #include "AisController.h"
 
-#include <QByteArray>
 
 namespace {
 // Reply fields are read into buffers of this size: at most 24 characters.
@@ -48,15 +47,7 @@ struct EpvProperty {
 
 void AisController::SendPdxvSubSentence(const QString& fields, ResultType type, int key, bool silent)
 {
-    QString sentence = QStringLiteral("$PDXV,") + fields;
-    const QByteArray bytes = sentence.toLatin1();
-    QChar high;
-    QChar low;
-    cNmeaSentence().calculateChecksum(bytes.constData(), bytes.size(), high, low);
-    sentence += QLatin1Char('*');
-    sentence += high;
-    sentence += low;
-    sentence += QLatin1String("\r\n");
+    const QString sentence = cNmeaSentence::Framed(QStringLiteral("$PDXV,") + fields);
     AppendPendingRequest(type, key, silent);
     emit Send(sentence);
 }

@@ -51,7 +51,8 @@ FragmentAssembly::Result FragmentAssembly::Taken(Slot& slot)
     return Complete;
 }
 
-FragmentAssembly::Result FragmentAssembly::Add(int slot, int count, int number, QLatin1String piece)
+template <typename Piece>
+FragmentAssembly::Result FragmentAssembly::AddPiece(int slot, int count, int number, const Piece& piece)
 {
     if (slot < 0 || slot >= m_slots.size())
         return Dropped;
@@ -62,15 +63,14 @@ FragmentAssembly::Result FragmentAssembly::Add(int slot, int count, int number, 
     return Taken(s);
 }
 
+FragmentAssembly::Result FragmentAssembly::Add(int slot, int count, int number, QLatin1String piece)
+{
+    return AddPiece(slot, count, number, piece);
+}
+
 FragmentAssembly::Result FragmentAssembly::Add(int slot, int count, int number, const QString& piece)
 {
-    if (slot < 0 || slot >= m_slots.size())
-        return Dropped;
-    Slot& s = m_slots[slot];
-    if (!Accept(s, count, number, piece.size()))
-        return Dropped;
-    s.text.append(piece);
-    return Taken(s);
+    return AddPiece(slot, count, number, piece);
 }
 
 const QString& FragmentAssembly::Text(int slot) const

@@ -54,6 +54,9 @@ private:
     // slot's text; when it starts a new text the slot is emptied first.
     bool Accept(Slot& slot, int count, int number, int length);
     Result Taken(Slot& slot);
+    // Both Add()s: the piece is appended as it is, without a conversion.
+    template <typename Piece>
+    Result AddPiece(int slot, int count, int number, const Piece& piece);
     static void Empty(Slot& slot);
 
     QVector<Slot> m_slots;

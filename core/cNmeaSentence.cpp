@@ -1,5 +1,6 @@
 #include "cNmeaSentence.h"
 
+#include <QByteArray>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -343,6 +344,23 @@ void cNmeaSentence::calculateChecksum(const char* data, int length, QChar& high,
     }
     high = QLatin1Char(nibbleToHex(sum >> 4));
     low = QLatin1Char(nibbleToHex(sum & 0x0F));
+}
+
+QString cNmeaSentence::Framed(const QString& body)
+{
+    static const cNmeaSentence codec;
+    const QByteArray bytes = body.toLatin1();
+    QChar high;
+    QChar low;
+    codec.calculateChecksum(bytes.constData(), bytes.size(), high, low);
+    QString sentence;
+    sentence.reserve(body.size() + 5);
+    sentence += body;
+    sentence += QLatin1Char('*');
+    sentence += high;
+    sentence += low;
+    sentence += QLatin1String("\r\n");
+    return sentence;
 }
 
 char cNmeaSentence::nibbleToHex(unsigned char nibble) const

@@ -93,6 +93,9 @@ public:
     // '*' is not looked for, so pass the text without it) as two upper-case
     // hexadecimal digits.
     void calculateChecksum(const char* data, int length, QChar& high, QChar& low) const;
+    // The sentence ready to send: body (from its start character, without
+    // '*'), then '*', its checksum and CR LF.
+    static QString Framed(const QString& body);
     // '0'-'9', 'A'-'F' for the lower four bits of nibble.
     char nibbleToHex(unsigned char nibble) const;
     // The six-bit value (0-63) of one character of an AIS payload: '0'-'W'

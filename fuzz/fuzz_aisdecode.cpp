@@ -9,7 +9,6 @@
 // every further byte, & 63, is one six-bit value of the payload.
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -17,15 +16,8 @@
 #include <QList>
 
 #include "AisDecode.h"
+#include "FuzzCheck.h"
 #include "VesselData.h"
-
-#define CHECK(condition)                                                                 \
-    do {                                                                                 \
-        if (!(condition)) {                                                              \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition); \
-            std::abort();                                                                \
-        }                                                                                \
-    } while (0)
 
 namespace {
 

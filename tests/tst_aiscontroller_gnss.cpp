@@ -128,9 +128,7 @@ class TestAisControllerGnss : public QObject
 private slots:
     void init()
     {
-        m_rig.reset(new EngineRig(FakeUnit::tarvel()));
-        QVERIFY(m_rig->open(AisController::Tarvel));
-        m_wire.reset(new EngineWire(*m_rig));
+        QVERIFY(EngineWire::open(m_rig, m_wire, AisController::Tarvel, FakeUnit::tarvel()));
     }
 
     void cleanup()

@@ -27,23 +27,9 @@ class TestAisControllerOlvane : public QObject
     static QByteArray testModePhrase() { return FakeUnitProfile::testCodes().testModePhrase.toLatin1(); }
     static QByteArray access() { return "$PEHX,012,,," + accessPhrase(); }
 
-    // Lines of the tables: test-mode commands and sentences that hold their
-    // checksum as written, other sentences completed.
-    static QList<QByteArray> onTheWire(const QList<QByteArray>& lines)
-    {
-        QList<QByteArray> out;
-        for (const QByteArray& line : lines)
-            out << (line.startsWith('#') || line.contains('*') ? line + "\r\n" : EngineWire::frame(line));
-        return out;
-    }
-
     bool openAs(int kind, std::unique_ptr<FakeUnit> unit = EngineWire::silentUnit())
     {
-        m_rig.reset(new EngineRig(std::move(unit)));
-        if (!m_rig->open(kind))
-            return false;
-        m_wire.reset(new EngineWire(*m_rig));
-        return true;
+        return EngineWire::open(m_rig, m_wire, kind, std::move(unit));
     }
 
     // From now on the signals of Olvane answers are noted as text in recorded().
@@ -153,7 +139,7 @@ private slots:
         QFETCH(QString, pending);
 
         QVERIFY(openAs(kind));
-        QCOMPARE(m_wire->linesOf(op), onTheWire(lines));
+        QCOMPARE(m_wire->linesOf(op), EngineWire::asRead(lines));
         QCOMPARE(AisControllerTestAccess::PendingList(engine()), pending);
     }
 
@@ -249,19 +235,19 @@ private slots:
         const Operation set = [](E& e) { e.SetSRMSwitchBlueLEDFunction(E::SrmSilentMomentary, E::BlueLedSwitchState); };
 
         QVERIFY(m_wire->sendSentences({"$PEHX,SRM,01,10,ABCDEFGHIJ"}));
-        QCOMPARE(m_wire->linesOf(set), onTheWire({access(), "$PEHX,SRM,01,03,ABCDEFG"}));
-        QCOMPARE(m_wire->linesOf(&E::ClearSRMSwitchBlueLEDFunction), onTheWire({access(), "$PEHX,SRM,00,00,ABCDEFG"}));
+        QCOMPARE(m_wire->linesOf(set), EngineWire::asRead({access(), "$PEHX,SRM,01,03,ABCDEFG"}));
+        QCOMPARE(m_wire->linesOf(&E::ClearSRMSwitchBlueLEDFunction), EngineWire::asRead({access(), "$PEHX,SRM,00,00,ABCDEFG"}));
         // An answer that cannot be read keeps the tail.
         QVERIFY(m_wire->sendSentences({"$PEHX,SRM,01,x1,OTHER"}));
-        QCOMPARE(m_wire->linesOf(set), onTheWire({access(), "$PEHX,SRM,01,03,ABCDEFG"}));
+        QCOMPARE(m_wire->linesOf(set), EngineWire::asRead({access(), "$PEHX,SRM,01,03,ABCDEFG"}));
         QVERIFY(m_wire->sendSentences({"$PEHX,SRM,01,21,"}));
-        QCOMPARE(m_wire->linesOf(set), onTheWire({access(), "$PEHX,SRM,01,03,"}));
+        QCOMPARE(m_wire->linesOf(set), EngineWire::asRead({access(), "$PEHX,SRM,01,03,"}));
 
         QVERIFY(m_wire->sendSentences({"$PEHX,SRM,01,21,T41L"}));
         engine().OnSerialClosed(&m_rig->link());
         engine().OnSerialOpened(&m_rig->link());
         AisControllerTestAccess::SetDeviceKind(engine(), AisController::OlvaneIII);
-        QCOMPARE(m_wire->linesOf(set), onTheWire({access(), "$PEHX,SRM,01,03,"}));
+        QCOMPARE(m_wire->linesOf(set), EngineWire::asRead({access(), "$PEHX,SRM,01,03,"}));
     }
 
     // The test-mode dialogue with an Olvane unit: the test-mode sentence,
@@ -295,7 +281,7 @@ private slots:
             QCOMPARE(recorded().at(round), answer);
             QVERIFY(m_rig->unit().waitForLine("#001F", 5000) >= 0);
             QCOMPARE(m_rig->unit().received(),
-                     onTheWire({"$PEHX,007,,," + testModePhrase(), "#0011", code, "#001F"}));
+                     EngineWire::asRead({"$PEHX,007,,," + testModePhrase(), "#0011", code, "#001F"}));
             // Answered: the next query may go.
             QCOMPARE(AisControllerTestAccess::PendingTestModeCode(engine()), -1);
         }
@@ -340,7 +326,7 @@ private slots:
         if (queryWaiting)
             m_wire->linesOf(&AisController::GetVSWR);
         record();
-        QCOMPARE(m_wire->linesOf([&](AisController&) { QVERIFY(m_wire->sendLines({line})); }), onTheWire(sent));
+        QCOMPARE(m_wire->linesOf([&](AisController&) { QVERIFY(m_wire->sendLines({line})); }), EngineWire::asRead(sent));
         QCOMPARE(recorded(), emitted);
         QCOMPARE(AisControllerTestAccess::PendingTestModeCode(engine()), -1);
     }
@@ -356,7 +342,7 @@ private slots:
         engine().OnSerialOpened(&m_rig->link());
         AisControllerTestAccess::SetDeviceKind(engine(), AisController::OlvaneIII);
         QCOMPARE(m_wire->linesOf(&AisController::GetBootloaderVersion),
-                 onTheWire({"$PEHX,007,,," + testModePhrase()}));
+                 EngineWire::asRead({"$PEHX,007,,," + testModePhrase()}));
     }
 
     // The Olvane unit takes a setting only right after the access sentence

@@ -5,6 +5,7 @@
 #include "AisController.h"
 #include "EngineRig.h"
 #include "Redaction.h"
+#include "SecretLeak.h"
 
 using Operation = std::function<void(AisController&)>;
 Q_DECLARE_METATYPE(Operation)
@@ -63,17 +64,10 @@ private slots:
         QVERIFY(rig.link().CloseSave());
 
         QCOMPARE(sent.count(), 2);
-        for (const QList<QVariant>& line : sent)
-            QVERIFY2(!line.first().toString().contains(secret), qPrintable(line.first().toString()));
         QVERIFY(sent.first().first().toString().contains(RedactionMask()));
         QVERIFY(shown.count() >= 2);
-        for (const QList<QVariant>& line : shown)
-            QVERIFY2(!line.first().toString().contains(secret), qPrintable(line.first().toString()));
-        QFile log(logPath);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray logged = log.readAll();
-        QVERIFY(logged.contains(RedactionMask().toLatin1()));
-        QVERIFY2(!logged.contains(secret.toLatin1()), logged.constData());
+        const QString leak = SecretLeak(sent, shown, logPath, secret);
+        QVERIFY2(leak.isEmpty(), qPrintable(leak));
     }
 };
 

@@ -22,25 +22,11 @@ class TestAisControllerStandardSentences : public QObject
 
     AisController& engine() { return m_rig->engine(); }
 
-    // Lines of the table: sent as written when they hold their checksum,
-    // else completed.
-    static QList<QByteArray> onTheWire(const QList<QByteArray>& lines)
-    {
-        QList<QByteArray> out;
-        for (const QByteArray& line : lines)
-            out << (line.contains('*') ? line + "\r\n" : EngineWire::frame(line));
-        return out;
-    }
-
     static QByteArray access() { return "$PEHX,012,,," + FakeUnitProfile::testCodes().accessPhrase.toLatin1(); }
 
     bool openAs(int kind)
     {
-        m_rig.reset(new EngineRig(EngineWire::silentUnit()));
-        if (!m_rig->open(kind))
-            return false;
-        m_wire.reset(new EngineWire(*m_rig));
-        return true;
+        return EngineWire::open(m_rig, m_wire, kind, EngineWire::silentUnit());
     }
 
     static QString describe(const tSsdData& d)
@@ -177,7 +163,7 @@ private slots:
         QFETCH(QString, pending);
 
         QVERIFY(openAs(kind));
-        QCOMPARE(m_wire->linesOf(op), onTheWire(lines));
+        QCOMPARE(m_wire->linesOf(op), EngineWire::asRead(lines));
         QCOMPARE(AisControllerTestAccess::PendingList(engine()), pending);
     }
 

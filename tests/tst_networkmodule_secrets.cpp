@@ -6,6 +6,7 @@
 #include "EngineRig.h"
 #include "FakeNetworkModule.h"
 #include "Redaction.h"
+#include "SecretLeak.h"
 
 using Operation = std::function<void(AisController&)>;
 Q_DECLARE_METATYPE(Operation)
@@ -99,16 +100,9 @@ private slots:
             QCOMPARE(done.first().at(1).toString(), secret);
 
         // Nothing shown or logged has it.
-        for (const QList<QVariant>& line : sent)
-            QVERIFY2(!line.first().toString().contains(secret), qPrintable(line.first().toString()));
         QVERIFY(shown.count() >= 2);
-        for (const QList<QVariant>& line : shown)
-            QVERIFY2(!line.first().toString().contains(secret), qPrintable(line.first().toString()));
-        QFile log(logPath);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray logged = log.readAll();
-        QVERIFY(logged.contains(RedactionMask().toLatin1()));
-        QVERIFY2(!logged.contains(secret.toLatin1()), logged.constData());
+        const QString leak = SecretLeak(sent, shown, logPath, secret);
+        QVERIFY2(leak.isEmpty(), qPrintable(leak));
     }
 };
 

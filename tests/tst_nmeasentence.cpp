@@ -400,7 +400,8 @@ private slots:
         QCOMPARE(QString(high) + low, digits);
     }
 
-    // An outgoing sentence composed by the writers' rule is one that set() accepts unchanged.
+    // An outgoing sentence framed for sending is the body, '*', its checksum
+    // and CR LF, and one that set() accepts unchanged.
     void composedSentenceIsAccepted_data()
     {
         QTest::addColumn<QString>("body");
@@ -415,7 +416,8 @@ private slots:
         const QByteArray bytes = body.toLatin1();
         QChar high, low;
         cNmeaSentence().calculateChecksum(bytes.constData(), bytes.size(), high, low);
-        const QString line = body + QLatin1Char('*') + high + low + QLatin1String("\r\n");
+        const QString line = cNmeaSentence::Framed(body);
+        QCOMPARE(line, body + QLatin1Char('*') + high + low + QLatin1String("\r\n"));
         QVERIFY(high.isDigit() || (high >= QLatin1Char('A') && high <= QLatin1Char('F')));
         QVERIFY(low.isDigit() || (low >= QLatin1Char('A') && low <= QLatin1Char('F')));
 

@@ -15,6 +15,25 @@ EngineWire::EngineWire(EngineRig& rig)
 {
 }
 
+bool EngineWire::open(std::unique_ptr<EngineRig>& rig, std::unique_ptr<EngineWire>& wire, int kind,
+                      std::unique_ptr<FakeUnit> unit)
+{
+    wire.reset();
+    rig.reset(new EngineRig(std::move(unit)));
+    if (!rig->open(kind))
+        return false;
+    wire.reset(new EngineWire(*rig));
+    return true;
+}
+
+QList<QByteArray> EngineWire::asRead(const QList<QByteArray>& lines)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& line : lines)
+        out << (line.startsWith('#') || line.contains('*') ? line + kBlankLine : frame(line));
+    return out;
+}
+
 std::unique_ptr<FakeUnit> EngineWire::silentUnit()
 {
     FakeUnitProfile profile;

@@ -25,12 +25,23 @@ public:
 
     explicit EngineWire(EngineRig& rig);
 
+    // The usual fixture: a new rig around `unit` in `rig`, opened as `kind`,
+    // and its wire in `wire` (the old wire goes first). False, with no wire,
+    // when the rig did not open.
+    static bool open(std::unique_ptr<EngineRig>& rig, std::unique_ptr<EngineWire>& wire, int kind,
+                     std::unique_ptr<FakeUnit> unit);
+
     // A unit that answers nothing, so that every request stays pending.
     static std::unique_ptr<FakeUnit> silentUnit();
 
     // `text` (start character through the last data character) with '*',
     // the checksum and CR LF, written out here apart from the program's codec.
     static QByteArray frame(const QByteArray& text);
+
+    // Lines of a test's table as the unit reads them: a test-mode command
+    // ("#...") or a sentence that holds its checksum as written, with CR LF;
+    // any other sentence through frame().
+    static QList<QByteArray> asRead(const QList<QByteArray>& lines);
 
     // The lines the engine sent while `op` ran (nothing that was on its way
     // before), after the engine's pending list was emptied; a line
