@@ -59,9 +59,9 @@ bool isRateFault(FakeUnit::Fault f)
 
 const FakeUnit::FaultSpec *findFault(const QVector<FakeUnit::FaultSpec> &faults, FakeUnit::Fault f)
 {
-    for (const auto &spec : faults) {
-        if (spec.fault == f)
-            return &spec;
+    for (const auto &fault : faults) {
+        if (fault.fault == f)
+            return &fault;
     }
     return nullptr;
 }
@@ -201,9 +201,9 @@ void FakeUnit::addFault(Fault fault, const QString &match, int param, int times)
     addFault(FaultSpec{fault, match, param, times, QByteArray()});
 }
 
-void FakeUnit::addFault(const FaultSpec &spec)
+void FakeUnit::addFault(const FaultSpec &fault)
 {
-    m_faults.append(spec);
+    m_faults.append(fault);
 }
 
 QString FakeUnit::faultName(Fault fault)
@@ -391,9 +391,9 @@ void FakeUnit::writeOut(const QByteArray &bytes)
 
 bool FakeUnit::rateFaultActive(Fault *which) const
 {
-    for (const auto &spec : m_faults) {
-        if (isRateFault(spec.fault)) {
-            *which = spec.fault;
+    for (const auto &fault : m_faults) {
+        if (isRateFault(fault.fault)) {
+            *which = fault.fault;
             return true;
         }
     }
@@ -545,12 +545,12 @@ QVector<FakeUnit::FaultSpec> FakeUnit::takeFaults(const QString &key, bool shell
 {
     QVector<FaultSpec> taken;
     for (int i = 0; i < m_faults.size();) {
-        FaultSpec &spec = m_faults[i];
-        const bool applies = !isRateFault(spec.fault) && (shellCommand || !isShellOnly(spec.fault))
-            && key.startsWith(spec.match);
+        FaultSpec &fault = m_faults[i];
+        const bool applies = !isRateFault(fault.fault) && (shellCommand || !isShellOnly(fault.fault))
+            && key.startsWith(fault.match);
         if (applies) {
-            taken.append(spec);
-            if (spec.times > 0 && --spec.times == 0) {
+            taken.append(fault);
+            if (fault.times > 0 && --fault.times == 0) {
                 m_faults.removeAt(i);
                 continue;
             }

@@ -122,7 +122,7 @@ public:
     QString state() const { return m_state; }
 
     void addFault(Fault fault, const QString &match = QString(), int param = 0, int times = -1);
-    void addFault(const FaultSpec &spec);
+    void addFault(const FaultSpec &fault);
     void clearFaults() { m_faults.clear(); }
     static QString faultName(Fault fault);
     static bool faultFromName(const QString &name, Fault *fault);

@@ -30,23 +30,23 @@ void onSignal(int)
 }
 
 // NAME[:PARAM][@COMMAND]
-bool parseFault(const QString &text, FakeUnit::FaultSpec *spec)
+bool parseFault(const QString &text, FakeUnit::FaultSpec *fault)
 {
     QString rest = text;
     const int at = rest.indexOf(QLatin1Char('@'));
     if (at >= 0) {
-        spec->match = rest.mid(at + 1);
+        fault->match = rest.mid(at + 1);
         rest.truncate(at);
     }
     const int colon = rest.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
         bool ok = false;
-        spec->param = rest.mid(colon + 1).toInt(&ok);
+        fault->param = rest.mid(colon + 1).toInt(&ok);
         if (!ok)
             return false;
         rest.truncate(colon);
     }
-    return FakeUnit::faultFromName(rest, &spec->fault);
+    return FakeUnit::faultFromName(rest, &fault->fault);
 }
 
 // One code a line, for the access levels 0 to 3, then the test-mode phrase
@@ -151,12 +151,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     for (const QString &text : parser.values(faultOption)) {
-        FakeUnit::FaultSpec spec{FakeUnit::Fault::NoReply, QString(), 0, -1, QByteArray()};
-        if (!parseFault(text, &spec)) {
+        FakeUnit::FaultSpec fault{FakeUnit::Fault::NoReply, QString(), 0, -1, QByteArray()};
+        if (!parseFault(text, &fault)) {
             err << "fakeunit: unknown fault " << text << '\n';
             return 2;
         }
-        unit.addFault(spec);
+        unit.addFault(fault);
     }
     if (parser.isSet(verboseOption)) {
         QObject::connect(&unit, &FakeUnit::lineReceived, [&err](const QByteArray &line) {
