@@ -377,8 +377,11 @@ bool cUpdateByFile::testFileCheckSum()
 
 QString cUpdateByFile::FirstLine() const
 {
+    // Converted by length: the toolkit's conversion of a whole byte array
+    // would stop at a NUL byte and compare only the text before it.
     const int lineFeed = m_descrambled.indexOf('\n');
-    QString line = QString::fromLatin1(lineFeed < 0 ? m_descrambled : m_descrambled.left(lineFeed + 1));
+    const int length = lineFeed < 0 ? m_descrambled.size() : lineFeed + 1;
+    QString line = QString::fromLatin1(m_descrambled.constData(), length);
     line.remove(QLatin1String(kFirstLineEnd));
     return line;
 }

@@ -248,6 +248,8 @@ private slots:
         // "0" is no serial number until the unit says it is.
         QTest::newRow("0, serials unknown") << QByteArray("0|\r\n") << QString() << QString() << 3;
         QTest::newRow("0, unit reports 0") << QByteArray("0|\r\n") << QString("0") << product << 0;
+        // A NUL byte is part of the line, not its end.
+        QTest::newRow("NUL inside the serial") << QByteArray("PCA0412345\0X|\r\n", 15) << pca << product << 3;
         QTest::newRow("empty, serials unknown") << QByteArray("|\r\n") << QString() << QString() << 3;
     }
 
