@@ -495,8 +495,9 @@ void AisController::process_get_a_data(QString line)
 
 void AisController::process_get_scan_data(QString line)
 {
-    // The announcement itself comes here too.
-    if (line.contains(QLatin1String("SCAN")))
+    // The announcement itself comes here too; a network name that holds
+    // "SCAN" is data and must not cost the listing its line.
+    if (BeginsWith(line, "SCAN"))
         return;
     line = WithoutLineEnds(line);
     if (wifiScanLines.size() >= kMaxScanLines) {

@@ -101,7 +101,7 @@ private slots:
         QTest::newRow("answer words in get a") << words << getA << signalA << QVariantList{"CMD-Quay", "set wlan ssid x"};
         Settings scanWords;
         scanWords.scan = QStringList{"01,01,-45,04,1104,28,c0,5c:0e:8b:00:00:01,save the joinery",
-                                     "02,11,-80,04,1104,28,c0,5c:0e:8b:00:00:03,get info CMD"};
+                                     "02,11,-80,04,1104,28,c0,5c:0e:8b:00:00:03,get info CMD SCAN"};
         QTest::newRow("answer words in scan") << scanWords << Operation(&AisController::sendScan)
                                               << QByteArray(SIGNAL(wiFiReceived_scan(QStringList))) << QVariantList{scanWords.scan};
     }
