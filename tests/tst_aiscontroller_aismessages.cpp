@@ -147,6 +147,10 @@ private slots:
         int vdmA, vdmB, vdoA, vdoB;
         engine().GetStatistics(vdmA, vdmB, vdoA, vdoB);
         QCOMPARE(QList<int>({vdmA, vdmB, vdoA, vdoB}), QList<int>({1, 2, 1, 1}));
+        engine().ResetStatistics();
+        QVERIFY(sendLines(other.Sentences(QStringLiteral("AIVDM"), 'B')));
+        engine().GetStatistics(vdmA, vdmB, vdoA, vdoB);
+        QCOMPARE(QList<int>({vdmA, vdmB, vdoA, vdoB}), QList<int>({0, 1, 0, 0}));
         const VesselData* data = received.last().first().value<VesselData*>();
         QCOMPARE(data->GetOwnVessel().mmsi, QStringLiteral("235009999"));
         QCOMPARE(data->GetOwnVessel().sog, 5.4);

@@ -295,6 +295,26 @@ private slots:
         QCOMPARE(notAccessible.count(), 1);
     }
 
+    // Set from outside while the module is being recovered: a "CMD" then is
+    // no entry, and the unit's own sentences are taken as the end of the mode.
+    void recoveryModeSetFromOutside()
+    {
+        openRig();
+        enterCommandMode();
+        engine().SetWiFiRecoveryMode(true);
+        QSignalSpy connected(&engine(), &AisController::wiFiRecevied_connect);
+        QSignalSpy unexpected(&engine(), &AisController::UnexpectedResult);
+        QSignalSpy exited(&engine(), &AisController::wiFiRecevied_exit);
+        QVERIFY(unit().send("CMD\r\n"));
+        QVERIFY(unit().sendSentence("$PDXV,255,vin,999,12000"));
+        QVERIFY(unexpected.wait(3000));
+        QCOMPARE(connected.count(), 0);
+        QCOMPARE(unexpected.count(), 1);
+        QCOMPARE(unexpected.first().first().toString(), QStringLiteral("WiFi Exit / Reboot"));
+        engine().sendExit();
+        QVERIFY(exited.wait(3000));
+    }
+
     void emptiedTextsAndKeptTexts()
     {
         openRig();
