@@ -17,6 +17,7 @@
 
 #include "AisController.h"
 #include "ConfigurationTab.h"
+#include "EngineRig.h"
 
 namespace {
 
@@ -1057,6 +1058,26 @@ private slots:
         QCOMPARE(tab->frequencyA, 162.0);
         QCOMPARE(tab->editedState, 1);
         QVERIFY(!tab->mmsiEdited);
+    }
+
+    // The whole way on a unit: the filter it reports holds bits beyond the
+    // four boxes, and a change of one box leaves them as they were.
+    void gpsFilterOnTheUnit()
+    {
+        EngineRig rig(FakeUnit::tarvel());
+        QVERIFY(rig.open(AisController::Tarvel));
+        tab->OnAisOpened(&rig.engine());
+        tab->OnAISDeviceType(AisController::Tarvel, 0, QString());
+        rig.engine().GetGPSFilter();
+        QVERIFY(rig.waitForNoPending());
+        QCOMPARE(tab->gpsFilter, quint32(255));
+        answerValidStaticData();
+        tab->OnIsReadyChange(true);
+
+        clickButton("checkBoxGGA");
+        rig.engine().SetGPSFilter(tab->gpsFilter);
+        QVERIFY(rig.waitForCommand("gpsfilt_nv 247"));
+        tab->OnAisClosed(&rig.engine());
     }
 
     // The twenty answers reach the tab from the engine while the link is

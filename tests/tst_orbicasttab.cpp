@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "AisController.h"
+#include "EngineRig.h"
 #include "OrbicastTab.h"
 
 namespace {
@@ -233,6 +234,30 @@ private slots:
         QCOMPARE(tab->getOrbicastEnabled(), QString("1"));
         QCOMPARE(tab->getOrbicastVdoEnabled(), QString("1"));
         QVERIFY(button("radioButton_Enable_Orbicast_VDO_1")->isChecked());
+    }
+
+    // Read from a unit, switched by the user, and taken by the write.
+    void switchesOnTheUnit()
+    {
+        EngineRig rig(FakeUnit::tarvel());
+        rig.unit().setShellReply("getaben", {"1"});
+        QVERIFY(rig.open(AisController::Tarvel));
+        tab->OnAisOpened(&rig.engine());
+        rig.engine().sendGetOrbicastEnabled();
+        rig.engine().sendGetOrbicastVdoEnabled();
+        QVERIFY(rig.waitForNoPending());
+        QVERIFY(button("radioButton_Enable_Orbicast_1")->isChecked());
+        QVERIFY(button("radioButton_Disable_Orbicast_VDO_1")->isChecked());
+        tab->OnIsReadyChange(true);
+
+        click("radioButton_Disable_Orbicast_1");
+        click("radioButton_Enable_Orbicast_VDO_1");
+        QCOMPARE(tab->m_edited_state, 1);
+        rig.engine().sendSetOrbicastEnabled(tab->getOrbicastEnabled());
+        rig.engine().sendSetOrbicastVdoEnabled(tab->getOrbicastVdoEnabled());
+        QVERIFY(rig.waitForCommand("setaben 0"));
+        QVERIFY(rig.waitForCommand("setabvdo 1"));
+        tab->OnAisClosed(&rig.engine());
     }
 
     void selection()
