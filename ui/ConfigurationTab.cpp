@@ -19,10 +19,6 @@ const int kNameLength = 20;
 const int kCallSignLength = 7;
 const int kFontPixelSize = 11;
 
-const int kFeatureBitsOfNoUnit = 0;
-const int kTarvel = 1;
-const int kTarvelIISO = 3;
-
 struct VesselTypeEntry
 {
     int code;
@@ -344,7 +340,7 @@ void ConfigurationTab::OnAisOpened(AisController *aisController)
     mmsiEdited = false;
     // Nothing of the previous unit may decide the layout, the confirmation
     // of a write or the deep-sleep request of this one.
-    tarvelSubType = kFeatureBitsOfNoUnit;
+    tarvelSubType = 0;
     gnssType4 = false;
     tarvelIIGnss = false;
     gnssModesFilled = false;
@@ -423,7 +419,7 @@ void ConfigurationTab::OnAISDeviceType(int aisType, int featureBits, QString loc
 
     Family family;
     if (FamilyOfKind(aisType, family)) {
-        if (aisType == kTarvelIISO) {
+        if (aisType == AisController::TarvelIISO) {
             ui->label_Longrange->show();
             ui->frame_Longrange->show();
         }
@@ -541,7 +537,7 @@ void ConfigurationTab::OnGnssType(AisController::GNSSType type)
     if (deviceKind == AisController::TarvelIICS || deviceKind == AisController::TarvelIISO) {
         gnssType4 = false;
         tarvelIIGnss = true;
-    } else if (deviceKind == kTarvel) {
+    } else if (deviceKind == AisController::Tarvel) {
         gnssType4 = type == AisController::GnssType4;
     } else {
         gnssType4 = false;
@@ -552,7 +548,7 @@ void ConfigurationTab::OnGnssType(AisController::GNSSType type)
 void ConfigurationTab::OnGnssMode(int mode)
 {
     const bool tarvelII = deviceKind == AisController::TarvelIICS || deviceKind == AisController::TarvelIISO;
-    if (tarvelII || (deviceKind == kTarvel && gnssType4)) {
+    if (tarvelII || (deviceKind == AisController::Tarvel && gnssType4)) {
         gnssMode = mode;
         Filling([this] { SelectData(ui->comboBoxGnssMode, gnssMode); });
     }
