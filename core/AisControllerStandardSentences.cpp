@@ -470,7 +470,12 @@ void AisController::DecodeAisMessage(const QString& payload, char channel, bool 
         m_sixBitValues.erase(m_sixBitValues.begin() + length, m_sixBitValues.end());
     const QChar* characters = payload.constData();
     for (int i = 0; i < length; ++i) {
-        const int value = sixBit.nmeaSixBitCharacterToBinary(characters[i].toLatin1());
+        // Only '0' to 'W' and '`' to 'w' carry six bits; anything else would
+        // decode into plausible but false values (another ship's MMSI).
+        const ushort c = characters[i].unicode();
+        if (c < '0' || c > 'w' || (c > 'W' && c < '`'))
+            return;
+        const int value = sixBit.nmeaSixBitCharacterToBinary(char(c));
         if (i < m_sixBitValues.size())
             m_sixBitValues[i] = value;
         else

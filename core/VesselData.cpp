@@ -114,7 +114,12 @@ void VesselData::SetOtherVessel(const QString& mmsi, VesselType type, double sog
     vessel->type = type;
     vessel->sog = sog;
     vessel->cog = cog;
-    SetPositionOf(*vessel, latitude, longitude);
+    // 91 degrees of latitude or 181 of longitude say "not available"; that
+    // and anything else off the globe is no position, never 0°N 0°E.
+    if (latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0)
+        SetPositionOf(*vessel, latitude, longitude);
+    else
+        vessel->position.reset();
     vessel->lastUpdate.start();
     vessel->channel = channel;
     // A new report brings a station found outdated back to life.
