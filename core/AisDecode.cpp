@@ -356,7 +356,7 @@ bool AisDecode::GetStringField(QBitArray* bits, int start, int count, QString& t
     text.clear();
     // A text is read only when all its characters arrived: a message cut
     // short must not store a shortened name over the full one.
-    if (!bits || count <= 0 || start < 0 || start > bits->size() - count * characterWidth)
+    if (!bits || count <= 0 || start < 0 || qint64(start) + qint64(count) * characterWidth > bits->size())
         return false;
     text.resize(count);
     QChar* out = text.data();
