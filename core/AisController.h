@@ -570,6 +570,7 @@ private:
     bool handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sentence);
     QString AccessCode(AccessLevel level) const;
     bool RefuseUnsafeText(const QString& text);
+    bool RefuseAntennaDistances(int dimA, int dimB, int dimC, int dimD);
     void SendShellOperation(bool olvaneToo, AccessLevel level, ReturnType returnType,
                             const QString& command, bool silent = false);
     QString Quoted(const QString& text);
