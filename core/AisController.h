@@ -646,6 +646,8 @@ private:
     void process_get_a_data(QString line);
     void process_get_scan_data(QString line);
     void ClearWiFiListingTexts();
+    // A get listing or a scan is being read: its lines are data.
+    bool IsWiFiListingOpen() const;
 
     // ---- members ----
     int m_detectionState = Idle;
