@@ -764,6 +764,7 @@ public slots:
     void onEndUpdateByFile(bool completed, QString failure);
 
 private:
+    bool HandleUpdateByFileRefusal(const cNmeaSentence& sentence);
     void HandleUpdateByFileReply(QString const& echo, unsigned int sequenceNumber,
                                  QString const& value);
     // The update's command that awaits its acknowledgement.
