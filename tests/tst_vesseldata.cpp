@@ -89,8 +89,7 @@ private slots:
         QCOMPARE(vessel.sog, 5.5);
         QCOMPARE(vessel.name, QString("NORTHERN STAR"));
         QCOMPARE(vessel.callSign, QString("MABC1"));
-        QCOMPARE(vessel.position->Latitude(), 0.0);  // out of range
-        QCOMPARE(vessel.position->Longitude(), 2.5);
+        QVERIFY(vessel.position.isNull());  // latitude 91: not available
         QCOMPARE(int(vessel.channel), 0);
         QCOMPARE(vessel.lastUpdate.elapsed(), qint64(0));
         QCOMPARE(data.GetOtherVessel(1).lastUpdate.elapsed(), qint64(30000));
