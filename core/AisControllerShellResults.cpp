@@ -187,9 +187,10 @@ void AisController::HandleTarvelResult(QString const& echo, unsigned int sequenc
     bool silent = false;
     if (!IsExpectedResult(ResultShellCommand, int(sequenceNumber), silent)) {
         // Late, duplicated, or answering a command of an earlier connection.
-        // The echo can carry a secret (the anti-tamper password), so it is
-        // reported as the line views show it.
-        emit UnexpectedResult(RedactSecrets(echo));
+        // The echo can carry a secret (the anti-tamper password, which,
+        // unescaped, may hold the characters that end it in a line), so it
+        // is masked as a command of its own.
+        emit UnexpectedResult(RedactShellCommand(echo));
         return;
     }
     int rowCount = 0;

@@ -35,6 +35,13 @@ const RedactionRule kRules[] = {
 };
 const int kRuleCount = int(sizeof(kRules) / sizeof(kRules[0]));
 
+// A shell command outside its sentence: no field ends there, so the
+// password's argument runs to the end of the text.
+const RedactionRule kShellCommandRules[] = {
+    {RedactionRule::CommandArgument, "setatsecret ", 0, 0, nullptr, ""},
+};
+const int kShellCommandRuleCount = int(sizeof(kShellCommandRules) / sizeof(kShellCommandRules[0]));
+
 // Longest first, so that a secret that contains another is masked whole.
 QStringList &registeredSecrets()
 {
@@ -144,6 +151,11 @@ QString RedactionMask()
 QString RedactSecrets(const QString &line)
 {
     return RedactSecrets(line, kRules, kRuleCount);
+}
+
+QString RedactShellCommand(const QString &command)
+{
+    return RedactSecrets(RedactSecrets(command, kShellCommandRules, kShellCommandRuleCount));
 }
 
 QString RedactSecrets(const QString &line, const RedactionRule *rules, int ruleCount)

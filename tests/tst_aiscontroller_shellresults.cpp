@@ -5,6 +5,7 @@
 #include "AisController.h"
 #include "AisControllerTestAccess.h"
 #include "EngineRig.h"
+#include "Redaction.h"
 
 using Operation = std::function<void(AisController&)>;
 Q_DECLARE_METATYPE(Operation)
@@ -335,16 +336,25 @@ private slots:
     }
 
     // A late or repeated answer to the password command must not carry the
-    // password out in the clear.
+    // password out in the clear, not even the part after a character that
+    // ends a field in the sentence.
+    void unexpectedReplyIsRedacted_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("letters") << "Sea2Secret";
+        QTest::newRow("comma") << "Gull,42";
+        QTest::newRow("star") << "*";
+        QTest::newRow("both") << "a*b,c";
+    }
+
     void unexpectedReplyIsRedacted()
     {
+        QFETCH(QString, password);
         m_rig->unit().addFault(FakeUnit::Fault::DuplicateReply, "setatsecret");
         QSignalSpy unexpected(&engine(), &AisController::UnexpectedResult);
-        engine().AntiTamperSetPassword(QStringLiteral("Sea2Secret"));
+        engine().AntiTamperSetPassword(password);
         QVERIFY(unexpected.wait(3000));
-        const QString reported = unexpected.first().first().toString();
-        QVERIFY2(reported.startsWith("setatsecret"), qPrintable(reported));
-        QVERIFY2(!reported.contains("Sea2"), qPrintable(reported));
+        QCOMPARE(unexpected.first().first().toString(), "setatsecret " + RedactionMask());
     }
 
     void emptyValueGivesZero()
