@@ -339,14 +339,11 @@ void AisController::handelWiFiResponse(QString line)
         return;
     }
 
+    // An echo is no data of any listing: it goes no further.
     bool expected = false;
-    if (HandleWiFiEcho(line, expected)) {
-        // An echo that answers nothing goes no further.
-        if (!expected)
-            return;
-    } else {
-        HandleWiFiAcknowledgement(line);
-    }
+    if (HandleWiFiEcho(line, expected))
+        return;
+    HandleWiFiAcknowledgement(line);
     DispatchWiFiListings(line);
 }
 
@@ -372,6 +369,18 @@ bool AisController::HandleWiFiEcho(const QString& line, bool& expected)
             emit UnexpectedResult(QLatin1String(row.label));
             return true;
         }
+        // The module answers one command at a time: a scan listing still
+        // open lost lines and is over. What the module says from now on
+        // (the echo of a passphrase, another listing) is no network name.
+        if (row.effect != EchoEffect::Scan && wifiScanCount != 0) {
+            wifiScanCount = 0;
+            wifiScanLines.clear();
+        }
+        // The prompt that the link hands over with the echo ends the
+        // listings that were open; the echo then opens its own.
+        const int promptLength = line.size() - WithoutLeadingPrompt(line).size();
+        if (promptLength > 0)
+            DispatchWiFiListings(line.left(promptLength));
         switch (row.effect) {
         case EchoEffect::ListingI:
             wifiListingI = true;

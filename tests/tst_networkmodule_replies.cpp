@@ -395,6 +395,48 @@ private slots:
         QCOMPARE(scan.at(1).first().toStringList(), Settings().scan);
     }
 
+    // The module prints its prompt without a line end, so the echo of the
+    // next command comes after it on the same line: the prompt ends the
+    // listing before, the echo opens its own.
+    void echoAfterThePromptOpensItsListing()
+    {
+        openRig();
+        enterCommandMode();
+        QSignalSpy getI(&engine(), &AisController::wiFiRecevied_get_i);
+        QSignalSpy getW(&engine(), &AisController::wiFiRecevied_get_w);
+        unit().addFault(FakeUnit::Fault::NoReply, "get");
+        engine().sendGetI();
+        engine().sendGetW();
+        const QString prompt = FakeNetworkModule::prompt();
+        moduleSays({"get i", "IP=10.1.1.1", prompt + "get w", "SSID=Both", "Chan=6", prompt});
+        QCOMPARE(getI.count(), 1);
+        QCOMPARE(getI.first().at(1).toString(), QStringLiteral("10.1.1.1"));
+        QCOMPARE(getW.count(), 1);
+        QCOMPARE(getW.first().at(0).toString(), QStringLiteral("Both"));
+        QCOMPARE(getW.first().at(1).toString(), QStringLiteral("6"));
+    }
+
+    // A scan listing that lost lines ends when the module answers the next
+    // command: what follows (the echo of a passphrase, another listing with
+    // one) is no network name, and the partial list is not reported.
+    void scanListingEndsAtTheNextEcho()
+    {
+        openRig();
+        enterCommandMode();
+        QSignalSpy scan(&engine(), &AisController::wiFiReceived_scan);
+        unit().addFault(FakeUnit::Fault::NoReply, "scan");
+        engine().sendScan();
+        moduleSays({"SCAN:Found 3", "01,a"});
+        QSignalSpy acks(&engine(), &AisController::Ack);
+        engine().SetWlanPass(QStringLiteral("gull wings 42"));
+        QVERIFY(acks.wait(3000));
+        QSignalSpy getW(&engine(), &AisController::wiFiRecevied_get_w);
+        engine().sendGetW();
+        QVERIFY(getW.wait(3000));
+        moduleSays({"03,c"});
+        QCOMPARE(scan.count(), 0);
+    }
+
     // Several listings may be open at once; a line goes to each of them.
     void listingsOpenTogether()
     {
