@@ -35,6 +35,7 @@ AisController::AisController(QObject* parent)
     qRegisterMetaType<VesselData*>("VesselData*");
     qRegisterMetaType<AlarmData*>("AlarmData*");
     qRegisterMetaType<tSsdData>("tSsdData");
+    qRegisterMetaType<AisController::ResultType>("AisController::ResultType");
 
     m_resultTimer = MakeTimer(ResultIntervalSearchingMs, &AisController::OnResultTimeout);
     m_rmcTimer = MakeTimer(kWatchdogIntervalMs, &AisController::OnRMCTimeout);
@@ -214,6 +215,7 @@ void AisController::OnSerialClosed(SerialController* serialController)
 void AisController::AppendPendingRequest(ResultType type, int key, bool silent)
 {
     m_pending.append(PendingRequest{type, key, MonotonicClock::NowMs(), silent});
+    emit RequestQueued(type, key);
 }
 
 bool AisController::IsExpectedResult(AisController::ResultType type, int key, bool& silent)
@@ -223,6 +225,7 @@ bool AisController::IsExpectedResult(AisController::ResultType type, int key, bo
         if (entry.type == type && entry.key == key) {
             silent = entry.silent;
             m_pending.removeAt(i);
+            emit RequestAnswered(type, key);
             return true;
         }
     }
@@ -232,7 +235,7 @@ bool AisController::IsExpectedResult(AisController::ResultType type, int key, bo
 void AisController::ExpirePendingRequests(bool searching)
 {
     const qint64 now = MonotonicClock::NowMs();
-    int timeouts = 0;
+    QList<PendingRequest> timedOut;
     // Expired entries are removed first and reported afterwards: a receiver
     // of Timeout() may send a new request at once, which must not land in a
     // list that is still being walked.
@@ -261,14 +264,16 @@ void AisController::ExpirePendingRequests(bool searching)
             expired = false;
         if (expired) {
             if (report)
-                ++timeouts;
+                timedOut.append(entry);
             m_pending.removeAt(i);
         } else {
             ++i;
         }
     }
-    for (int i = 0; i < timeouts; ++i)
+    for (const PendingRequest& entry : timedOut) {
+        emit RequestTimedOut(entry.type, entry.key);
         emit Timeout();
+    }
 }
 
 // ---- timers --------------------------------------------------------------

@@ -461,6 +461,15 @@ signals:
     void Send(QString send);
     // A request went unanswered (not for silent ones).
     void Timeout();
+    // Which request a report is about, by its result type and key, for a
+    // caller that must tell its own requests from those of other views:
+    // a request was queued; its answer was matched (before the answer's own
+    // signals); it expired (just before its Timeout()); the unit refused it
+    // or garbled its answer (just before the Error()).
+    void RequestQueued(AisController::ResultType type, int key);
+    void RequestAnswered(AisController::ResultType type, int key);
+    void RequestTimedOut(AisController::ResultType type, int key);
+    void RequestFailed(AisController::ResultType type, int key);
     void WiFiSetTimeout();
     // The data objects; null when the data are gone.
     void GpsDataReceived(GpsData* gpsData);
@@ -568,6 +577,9 @@ private:
 
     // ---- command shell (AisControllerShell*.cpp) ----
     bool handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sentence);
+    // RequestFailed() for the pending command that a refused or garbled
+    // reply names by its sequence number.
+    void ReportFailedShellRequest(const cNmeaSentence& sentence);
     QString AccessCode(AccessLevel level) const;
     bool RefuseUnsafeText(const QString& text);
     void SendShellOperation(bool olvaneToo, AccessLevel level, ReturnType returnType,
@@ -727,6 +739,7 @@ private:
     bool wifiListingA = false;
     int wifiScanCount = 0;
     bool wifiAwaitingAck = false;
+    ResultType m_wifiAwaitingAckType = ResultShellCommand;  // the set command whose answer is awaited
     bool wifiAwaitingPrompt = false;
     int m_wifiListingLinesI = 0;
     int m_wifiListingLinesW = 0;

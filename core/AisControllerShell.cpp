@@ -136,6 +136,7 @@ bool AisController::handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sen
     if (resultCode == kResultIgnored)
         return false;
     if (resultCode != kResultExecuted) {
+        ReportFailedShellRequest(sentence);
         emit Error(tr("The AIS could not execute the command"));
         return false;
     }
@@ -143,6 +144,7 @@ bool AisController::handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sen
     bool hasEcho = false;
     QString echo = ReadTextField(sentence, EchoField, &hasEcho);
     if (!hasEcho) {
+        ReportFailedShellRequest(sentence);
         emit Error(tr("Invalid response from the AIS"));
         return false;
     }
@@ -159,4 +161,13 @@ bool AisController::handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sen
     }
     HandleTarvelResult(echo, unsigned(sequenceNumber), value);
     return true;
+}
+
+void AisController::ReportFailedShellRequest(const cNmeaSentence& sentence)
+{
+    // The request stays pending, as it always has; the report only names it.
+    int sequenceNumber = 0;
+    if (sentence.GetFieldAsInt(SequenceField, sequenceNumber)
+        && IsPendingResult(ResultShellCommand, sequenceNumber))
+        emit RequestFailed(ResultShellCommand, sequenceNumber);
 }
