@@ -214,8 +214,8 @@ void AisController::OnSerialClosed(SerialController* serialController)
 
 void AisController::AppendPendingRequest(ResultType type, int key, bool silent)
 {
-    m_pending.append(PendingRequest{type, key, MonotonicClock::NowMs(), silent});
-    emit RequestQueued(type, key);
+    m_pending.append(PendingRequest{type, key, MonotonicClock::NowMs(), silent, ++m_lastRequestNumber});
+    emit RequestQueued(type, key, m_lastRequestNumber);
 }
 
 bool AisController::IsExpectedResult(AisController::ResultType type, int key, bool& silent)
@@ -224,8 +224,9 @@ bool AisController::IsExpectedResult(AisController::ResultType type, int key, bo
         const PendingRequest& entry = m_pending.at(i);
         if (entry.type == type && entry.key == key) {
             silent = entry.silent;
+            m_lastAnsweredRequest = entry.number;
             m_pending.removeAt(i);
-            emit RequestAnswered(type, key);
+            emit RequestAnswered(type, key, m_lastAnsweredRequest);
             return true;
         }
     }
@@ -271,7 +272,7 @@ void AisController::ExpirePendingRequests(bool searching)
         }
     }
     for (const PendingRequest& entry : timedOut) {
-        emit RequestTimedOut(entry.type, entry.key);
+        emit RequestTimedOut(entry.type, entry.key, entry.number);
         emit Timeout();
     }
 }

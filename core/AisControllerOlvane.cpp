@@ -265,7 +265,7 @@ void AisController::HandleOlvaneNmeaProprietarySentence(cNmeaSentence sentence)
     char address[kOlvaneFieldSize];
     if (!sentence.GetField(address, 1, kOlvaneFieldSize)) {
         if (answered)
-            emit RequestFailed(ResultOlvaneProprietary, 0);
+            emit RequestFailed(ResultOlvaneProprietary, 0, m_lastAnsweredRequest);
         emit Error(tr("Couldn't read NMEA sentence"));
         return;
     }
@@ -274,7 +274,7 @@ void AisController::HandleOlvaneNmeaProprietarySentence(cNmeaSentence sentence)
     const QString kind = ReadOlvaneField(sentence, 2);
     if (kind.isEmpty()) {
         if (answered)
-            emit RequestFailed(ResultOlvaneProprietary, 0);
+            emit RequestFailed(ResultOlvaneProprietary, 0, m_lastAnsweredRequest);
         emit Error(tr("Invalid response from the AIS"));
         return;
     }

@@ -167,7 +167,12 @@ void AisController::ReportFailedShellRequest(const cNmeaSentence& sentence)
 {
     // The request stays pending, as it always has; the report only names it.
     int sequenceNumber = 0;
-    if (sentence.GetFieldAsInt(SequenceField, sequenceNumber)
-        && IsPendingResult(ResultShellCommand, sequenceNumber))
-        emit RequestFailed(ResultShellCommand, sequenceNumber);
+    if (!sentence.GetFieldAsInt(SequenceField, sequenceNumber))
+        return;
+    for (const PendingRequest& entry : m_pending) {
+        if (entry.type == ResultShellCommand && entry.key == sequenceNumber) {
+            emit RequestFailed(ResultShellCommand, sequenceNumber, entry.number);
+            return;
+        }
+    }
 }

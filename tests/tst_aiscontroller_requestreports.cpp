@@ -20,9 +20,16 @@ public:
     explicit ReportLog(AisController& e)
     {
         using E = AisController;
+        // Request numbers as #1, #2, ... in the order they first show.
         auto keyed = [this](const char* what) {
-            return [this, what](E::ResultType type, int key) {
-                entries << QStringLiteral("%1 %2:%3").arg(QLatin1String(what)).arg(int(type)).arg(key);
+            return [this, what](E::ResultType type, int key, quint64 request) {
+                if (!numbers.contains(request))
+                    numbers.insert(request, numbers.size() + 1);
+                entries << QStringLiteral("%1 %2:%3 #%4")
+                               .arg(QLatin1String(what))
+                               .arg(int(type))
+                               .arg(key)
+                               .arg(numbers.value(request));
             };
         };
         connect(&e, &E::RequestQueued, this, keyed("queued"));
@@ -39,9 +46,10 @@ public:
         connect(&e, &E::wiFiRecevied_connect, this, [this] { entries << "connect"; });
     }
     QStringList entries;
+    QHash<quint64, int> numbers;
 };
 
-// The key of the first entry that begins with `what`, as "type:key".
+// The request of the first entry that begins with `what`, as "type:key #n".
 QString keyOf(const QStringList& entries, const QString& what)
 {
     for (const QString& entry : entries) {
@@ -87,7 +95,7 @@ private slots:
         engine().GetVin(false);
         QTRY_VERIFY_WITH_TIMEOUT(log.entries.contains("Vin"), 3000);
         const QString key = keyOf(log.entries, "queued");
-        QVERIFY(key.startsWith("0:"));
+        QVERIFY(key.startsWith("0:") && key.endsWith(" #1"));
         QCOMPARE(log.entries, (QStringList{"queued " + key, "answered " + key, "Vin"}));
     }
 
@@ -105,8 +113,8 @@ private slots:
         ReportLog log(engine());
         engine().GetVesselStaticData();
         QTRY_VERIFY_WITH_TIMEOUT(log.entries.contains("StaticData A LONG NAME"), 3000);
-        QCOMPARE(log.entries, (QStringList{"queued 1:0", "answered 1:0", "queued 1:0", "StaticData without name",
-                                           "answered 1:0", "StaticData A LONG NAME"}));
+        QCOMPARE(log.entries, (QStringList{"queued 1:0 #1", "answered 1:0 #1", "queued 1:0 #2",
+                                           "StaticData without name", "answered 1:0 #2", "StaticData A LONG NAME"}));
     }
 
     // Each expired request is named just before its Timeout(); a silent one
@@ -144,7 +152,7 @@ private slots:
         QTest::newRow("shell command not executed")
             << Operation([](E& e) { e.GetVin(false); }) << "queued";
         QTest::newRow("network module refuses a setting")
-            << Operation([](E& e) { e.SetWlanSSID("Bad"); }) << "18:0";
+            << Operation([](E& e) { e.SetWlanSSID("Bad"); }) << "18:0 #";
     }
 
     void failureNamesTheRequest()
@@ -165,7 +173,9 @@ private slots:
         }
         op(engine());
         QTRY_VERIFY_WITH_TIMEOUT(log.entries.contains("Error"), 3000);
-        const QString key = failed == "queued" ? keyOf(log.entries, "queued") : failed;
+        // The request that failed is the one queued for the operation.
+        const QString key = keyOf(log.entries, "queued");
+        QVERIFY2(failed == "queued" || key.startsWith(failed), qPrintable(key));
         const int at = log.entries.indexOf("failed " + key);
         QVERIFY2(at >= 0, qPrintable(log.entries.join(" | ")));
         QCOMPARE(log.entries.at(at + 1), QString("Error"));
