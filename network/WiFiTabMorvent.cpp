@@ -6,6 +6,7 @@
 #include "cSerialPort.h"
 #include "ui_WiFiTabMorvent.h"
 
+#include <QDir>
 #include <QLayout>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +37,13 @@ QString addressPattern()
 {
     return QLatin1Char('^') + kOctet + QLatin1String("\\.") + kOctet + QLatin1String("\\.") + kOctet
         + QLatin1String("\\.") + kOctet + QLatin1Char('$');
+}
+
+// A folder of the user's alone for one transfer's file, removed with all
+// it holds when the transfer ends.
+std::unique_ptr<QTemporaryDir> createPrivateFolder()
+{
+    return std::unique_ptr<QTemporaryDir>(new QTemporaryDir(QDir::tempPath() + QLatin1String("/qm2-network-file-XXXXXX")));
 }
 
 // Creates an empty file in `folder` that only the user may read or write,
@@ -299,7 +307,7 @@ void WiFiTabMorvent::releasePort()
 
 void WiFiTabMorvent::retreiveData()
 {
-    std::unique_ptr<QTemporaryDir> folder(new QTemporaryDir);
+    std::unique_ptr<QTemporaryDir> folder = createPrivateFolder();
     m_transferPath = folder->isValid() ? createPrivateFile(*folder, QStringLiteral("rec_usernet")) : QString();
 
     int got = 0;
@@ -336,7 +344,7 @@ void WiFiTabMorvent::retreiveData()
 
 void WiFiTabMorvent::sendData()
 {
-    std::unique_ptr<QTemporaryDir> folder(new QTemporaryDir);
+    std::unique_ptr<QTemporaryDir> folder = createPrivateFolder();
     int size = 0;
     int sent = 0;
     if (folder->isValid()) {
