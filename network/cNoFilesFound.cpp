@@ -9,6 +9,9 @@ cNoFilesFound::cNoFilesFound(QWidget *parent)
       ui(new Ui::cNoFilesFound)
 {
     ui->setupUi(this);
+    // The form's size suits a small dialog font; with a larger one the text
+    // would be cut off, so the dialog grows to what its layout needs.
+    resize(size().expandedTo(minimumSizeHint()));
     connect(ui->pushButton_OK, &QPushButton::clicked, this, &QDialog::close);
 }
 

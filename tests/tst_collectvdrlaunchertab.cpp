@@ -12,10 +12,10 @@
 #include "ScriptedVdrUnit.h"
 #include "VdrLogPreview.h"
 #include "VdrRecordBytes.h"
+#include "WhenModal.h"
 #include "cGetVdrThread.h"
 
 #include <ctime>
-#include <functional>
 
 // The voyage-data tab with a real worker on the slave of a pseudo-terminal
 // and a scripted unit on the master, real folders and files, in a time zone
@@ -67,17 +67,6 @@ T *child(QObject &parent, const char *name)
 QString text(QWidget &tab, const char *label)
 {
     return child<QLabel>(tab, label)->text();
-}
-
-// Acts on the application-modal widget of type T once it is up.
-template <typename T>
-void whenModal(const std::function<void(T *)> &act)
-{
-    QTimer::singleShot(0, [act] {
-        T *found = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((found = qobject_cast<T *>(QApplication::activeModalWidget())), 10000);
-        act(found);
-    });
 }
 
 cGetVdrThread::Timing quickTiming()
@@ -150,7 +139,9 @@ class TestCollectVdrLauncherTab : public QObject
         QDialog *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         QCOMPARE(dialog->objectName(), QString("cNoFilesFound"));
         QCOMPARE(dialog->windowTitle(), QString("No files found"));
-        QVERIFY(dialog->findChild<QLabel *>("label")->text().startsWith("No files have been found in the data\n"));
+        QCOMPARE(dialog->findChild<QLabel *>("label")->text(),
+                 QString("No files have been found in the data\nrange selected.\n\n"
+                         "Data may not have been recorded for all\ndates within the overall range found."));
         QPointer<QDialog> gone(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton *>("pushButton_OK"), Qt::LeftButton);
         QTRY_VERIFY(gone.isNull()); // deleted once closed
