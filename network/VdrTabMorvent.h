@@ -30,7 +30,7 @@ public:
     // How long the tab waits for the unit to announce the built file and to
     // answer the logging switch before it reports the failure: as long as
     // the unit is given to build a log, which a 30-day log may take.
-    static const int kUnitAnswerBoundMs = 180000;
+    static constexpr int kUnitAnswerBoundMs = 180000;
 
     explicit VdrTabMorvent(QWidget *parent = nullptr);
     ~VdrTabMorvent() override;
