@@ -377,16 +377,14 @@ private slots:
     {
         QTest::addColumn<int>("fault");
         QTest::addColumn<bool>("portMissing");
-        QTest::addColumn<bool>("partialLog");
-        QTest::newRow("port cannot be opened") << int(ScriptedVdrUnit::NoFault) << true << false;
-        QTest::newRow("no shell prompt") << int(ScriptedVdrUnit::NoPrompt) << false << false;
-        QTest::newRow("a file fails three times") << int(ScriptedVdrUnit::CancelFile) << false << true;
+        QTest::newRow("port cannot be opened") << int(ScriptedVdrUnit::NoFault) << true;
+        QTest::newRow("no shell prompt") << int(ScriptedVdrUnit::NoPrompt) << false;
+        QTest::newRow("a file fails three times") << int(ScriptedVdrUnit::CancelFile) << false;
     }
     void failures()
     {
         QFETCH(int, fault);
         QFETCH(bool, portMissing);
-        QFETCH(bool, partialLog);
         PtyPair pty;
         QVERIFY(pty.open());
         ScriptedVdrUnit unit(pty);
@@ -413,11 +411,9 @@ private slots:
         QProgressBar *progress = child<QProgressBar>(tab, "progressBar_data");
         QCOMPARE((Ints{progress->maximum(), progress->value()}), (Ints{1, 0}));
         const QString shown = child<QTextEdit>(tab, "textEdit_log")->toPlainText();
-        QVERIFY2(!shown.contains("earlier run"), qPrintable(shown));
-        // What this run converted before it failed is its own.
-        QCOMPARE(shown, partialLog ? fileLines(out.filePath("vdrrmc.log")).join('\n') : QString());
-        if (partialLog)
-            QCOMPARE(shown.count("$GPRMC"), 3);
+        QCOMPARE(shown, QString());
+        // A failed run destroys no earlier result.
+        QCOMPARE(fileLines(out.filePath("vdrrmc.log")), QStringList{"$GPRMC,from an earlier run"});
         QVERIFY(child<QPushButton>(tab, "pushButton_output")->isEnabled());
         QVERIFY(tab.findChildren<cGetVdrThread *>().isEmpty());
     }
