@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSettings>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -12,7 +14,9 @@
 #include "FakeNetworkModule.h"
 #include "MonotonicClock.h"
 #include "Quaymark2Application.h"
+#include "Redaction.h"
 #include "SecretLeak.h"
+#include "SerialTab.h"
 #include "StateMachineRig.h"
 
 using Operation = std::function<void(AisController&)>;
@@ -334,7 +338,8 @@ private slots:
     }
 
     // The passphrases of the network module go to the module in clear, and
-    // nowhere else in clear: not the lines the link shows, not its log.
+    // nowhere else in clear: not the lines the link shows, not the
+    // serial-data view, not the traffic log.
     void passphrasesAreRedacted()
     {
         StateMachineRig rig(withModule());
@@ -343,16 +348,26 @@ private slots:
         QVERIFY(rig.link().OpenSaveFile(logPath));
         QSignalSpy sent(&rig.link(), &SerialController::Sent);
         QSignalSpy shown(&rig.link(), &SerialController::ReceivedForDisplay);
-        QVERIFY(connectAndRead(rig));
-        rig.machine().OnStartSet();
+        SerialTab serialView;
+        QVERIFY(rig.connectUnit());
+        serialView.OnSerialOpened(&rig.link());
+        rig.machine().OnStartGet();
         QVERIFY(rig.waitForStatus("Ready"));
+        rig.machine().OnStartSet();
+        QVERIFY(rig.waitForStatus("Configuration saved to the AIS"));
+        QVERIFY(rig.waitUntilIdle());
         QVERIFY(rig.link().CloseSave());
+
         const QStringList lines = rig.lines();
         QVERIFY(lines.contains("set wlan pass gull wings 42"));
         QVERIFY(lines.contains("set apmode passphrase tide table 7"));
+        const QString view = serialView.findChild<QPlainTextEdit*>("textEditReceived")->toPlainText();
+        QVERIFY(view.contains("set wlan pass " + RedactionMask()));
+        QVERIFY(view.contains("Passphrase=" + RedactionMask()));
         for (const QString& secret : {QStringLiteral("gull wings 42"), QStringLiteral("tide table 7")}) {
             const QString leak = SecretLeak(sent, shown, logPath, secret);
             QVERIFY2(leak.isEmpty(), qPrintable(leak));
+            QVERIFY2(!view.contains(secret), qPrintable(secret));
         }
     }
 
@@ -567,6 +582,9 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    // The serial-data view shows the lines sent too.
+    QSettings(QSettings::UserScope, QStringLiteral("Quaymark"), QStringLiteral("Quaymark2"))
+        .setValue(QStringLiteral("ShowTransmit"), true);
     Quaymark2Application app(argc, argv);
     TestStateMachineRulings test;
     return QTest::qExec(&test, argc, argv);
