@@ -593,11 +593,13 @@ void StateMachine::FailRun(const QString& reason)
 
 // ---- own requests ----------------------------------------------------------------
 
-void StateMachine::OnRequestQueued(AisController::ResultType, int, quint64 request)
+void StateMachine::OnRequestQueued(AisController::ResultType type, int key, quint64 request)
 {
-    // Queued while the machine asks, or while the engine handles the answer
-    // to its request (a second static-data sentence to come): its own.
-    if (m_issuing || m_ownAnswer) {
+    // Queued while the machine asks, or, of the same kind, while the engine
+    // handles the answer to its request (a second static-data sentence to
+    // come): its own.
+    const bool continuation = m_ownAnswer && type == m_ownAnswerType && key == m_ownAnswerKey;
+    if (m_issuing || continuation) {
         m_ownRequests.insert(request, m_stepRun);
         m_answerGiveUp->stop();
     }
@@ -623,11 +625,13 @@ bool StateMachine::HasCurrentRequests() const
     return false;
 }
 
-void StateMachine::OnRequestAnswered(AisController::ResultType, int, quint64 request)
+void StateMachine::OnRequestAnswered(AisController::ResultType type, int key, quint64 request)
 {
     if (TakeOwnRequest(request) != 1 || m_wait != NoWait)
         return;
     m_ownAnswer = true;
+    m_ownAnswerType = type;
+    m_ownAnswerKey = key;
     // Should the answer end nothing, the step is not left waiting for ever.
     // The file transfers end through the main window's hand-over instead.
     if (!HasCurrentRequests() && state != 42 && state != 89 && state != 91)

@@ -236,6 +236,8 @@ private:
     QHash<quint64, quint64> m_ownRequests;
     // Set between an own request's match and the answer signal that follows.
     bool m_ownAnswer = false;
+    AisController::ResultType m_ownAnswerType = AisController::ResultShellCommand;
+    int m_ownAnswerKey = 0;
     bool m_ownTimeout = false;
     bool m_ownFailure = false;
     // While the machine makes its request: an Error() now refuses it.
