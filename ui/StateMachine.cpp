@@ -1114,7 +1114,7 @@ void StateMachine::stateOnMorventFileTransferCompleteSet(bool retry)
     if (m_wait != NoWait || state != 89)
         return;
     if (retry) {
-        // Part of the file did not reach the unit: nothing is saved.
+        // Some of the file did not reach the unit: nothing is saved.
         FailRun(tr("The network configuration file was not sent completely."));
         return;
     }

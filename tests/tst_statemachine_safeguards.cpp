@@ -69,11 +69,11 @@ bool connectAndRead(StateMachineRig& rig)
 
 } // namespace
 
-// The rulings on the configuration sequence: it acts only on its own
+// The safeguards of the configuration sequence: it acts only on its own
 // requests, its waits leave the window alive, every run ends, the network
 // module is written only with its own values, the busy box never outlives
 // its write, and passphrases never show.
-class TestStateMachineRulings : public QObject
+class TestStateMachineSafeguards : public QObject
 {
     Q_OBJECT
 
@@ -586,8 +586,8 @@ int main(int argc, char** argv)
     QSettings(QSettings::UserScope, QStringLiteral("Quaymark"), QStringLiteral("Quaymark2"))
         .setValue(QStringLiteral("ShowTransmit"), true);
     Quaymark2Application app(argc, argv);
-    TestStateMachineRulings test;
+    TestStateMachineSafeguards test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_statemachine_rulings.moc"
+#include "tst_statemachine_safeguards.moc"
