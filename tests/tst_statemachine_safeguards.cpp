@@ -578,6 +578,43 @@ private slots:
                                               "Configuration saved to the AIS", "Ready"}));
         QCOMPARE(rig.requests().count("$PDXV,UPD"), 2);
     }
+
+    // The module's view still holds what the last unit's module said; a
+    // unit whose module is not reached in this connection is not written
+    // with those values (passphrases included): its module steps are left
+    // out and the report says so.
+    void moduleWrittenOnlyWithItsOwnValues()
+    {
+        StateMachineRig rig(withModule());
+        QVERIFY(connectAndRead(rig));
+        QCOMPARE(rig.wifi().getWlanPass(), QString("gull wings 42"));
+        rig.disconnectUnit();
+
+        // Now its module answers nothing.
+        for (auto& row : rig.unit().profile().lines) {
+            if (row.pattern == "$$$")
+                row.replies.clear();
+        }
+        rig.unit().profile().lines.prepend(
+            {FakeUnitProfile::Match::Exact, "exit", {FakeNetworkModule::unitSentence()}, QString(), "idle"});
+        QVERIFY(rig.connectUnit());
+        rig.machine().OnStartGet();
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QVERIFY(rig.waitForRequest("$$$", attempt));
+            rig.expire();
+        }
+        QVERIFY(rig.waitForStatus("Ready EXCEPT WiFi (not accessed)"));
+        QVERIFY(rig.waitUntilIdle());
+        rig.clearRequests();
+        rig.clearRecords();
+
+        rig.machine().OnStartSet();
+        QVERIFY(rig.waitForStatus("Configuration saved to the AIS EXCEPT WiFi (not accessed)"));
+        QCOMPARE(rig.requests().mid(0, kTarvelWrite.size()), kTarvelWrite);
+        for (const QString& line : rig.lines())
+            QVERIFY2(!line.contains("gull wings") && !line.startsWith("set "), qPrintable(line));
+        QCOMPARE(rig.readyWiFi().mid(0, 2), (QList<bool>{false, false}));
+    }
 };
 
 int main(int argc, char** argv)
