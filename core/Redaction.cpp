@@ -35,13 +35,6 @@ const RedactionRule kRules[] = {
 };
 const int kRuleCount = int(sizeof(kRules) / sizeof(kRules[0]));
 
-// A shell command outside its sentence: no field ends there, so the
-// password's argument runs to the end of the text.
-const RedactionRule kShellCommandRules[] = {
-    {RedactionRule::CommandArgument, "setatsecret ", 0, 0, nullptr, ""},
-};
-const int kShellCommandRuleCount = int(sizeof(kShellCommandRules) / sizeof(kShellCommandRules[0]));
-
 // Longest first, so that a secret that contains another is masked whole.
 QStringList &registeredSecrets()
 {
@@ -163,11 +156,6 @@ QString RedactionMask()
 QString RedactSecrets(const QString &line)
 {
     return RedactSecrets(line, kRules, kRuleCount);
-}
-
-QString RedactShellCommand(const QString &command)
-{
-    return RedactSecrets(RedactSecrets(command, kShellCommandRules, kShellCommandRuleCount));
 }
 
 QString RedactSecrets(const QString &line, const RedactionRule *rules, int ruleCount)

@@ -58,12 +58,6 @@ QString RedactSecrets(const QString &line);
 // The same with another rule table, plus the registry of literal secrets.
 QString RedactSecrets(const QString &line, const RedactionRule *rules, int ruleCount);
 
-// The text of a shell command as the unit's reply repeats it, read out of
-// its sentence (escapes removed, so a password may hold ',' and '*'): the
-// anti-tamper password is everything after its command word. Otherwise as
-// RedactSecrets().
-QString RedactShellCommand(const QString &command);
-
 // Registers a secret text to be masked wherever it appears from now on.
 // Empty texts are ignored.
 void RegisterSecret(const QString &secret);
