@@ -276,10 +276,9 @@ struct Recorder {
 struct Run {
     const EngineSecrets& secrets;
     const Options& options;
-    // The input as text, and unescaped: an engine secret that is in neither
-    // came from the engine when a view gets it.
-    const QString& input;
-    const QString& inputUnescaped;
+    // The engine's secrets that the input does not hold, raw or unescaped:
+    // one of these in a text for a view came from the engine.
+    const QStringList& secretsNotInInput;
     // The sentinel shape was asked for and the input holds no sentinel:
     // one in a text for a view is a piece of a user secret.
     bool sentinelIsSecret;
@@ -300,10 +299,8 @@ struct Run {
     void CheckShown()
     {
         for (const QString& text : recorder.shown) {
-            for (const QString& secret : secrets.All()) {
-                if (!input.contains(secret) && !inputUnescaped.contains(secret))
-                    CHECK(!text.contains(secret));
-            }
+            for (const QString& secret : secretsNotInInput)
+                CHECK(!text.contains(secret));
             if (sentinelIsSecret)
                 CHECK(!text.contains(kSentinel));
         }
@@ -435,8 +432,9 @@ QStringList LinesOf(const QString& input)
     return lines;
 }
 
-void RunEngine(int kind, const Options& options, const EngineSecrets& secrets, const QString& input,
-               const QString& inputUnescaped, const QStringList& lines, int firstSecretLine)
+void RunEngine(int kind, const Options& options, const EngineSecrets& secrets,
+               const QStringList& secretsNotInInput, bool sentinelIsSecret, const QStringList& lines,
+               int firstSecretLine)
 {
     SerialController link;
     Recorder recorder;
@@ -447,8 +445,7 @@ void RunEngine(int kind, const Options& options, const EngineSecrets& secrets, c
     engine.SetOlvanePhrases(secrets.phrases);
     engine.SetCommandModePauseMs(0);
     recorder.Attach(engine);
-    const bool sentinelIsSecret = options.sentinelShape && !input.contains(kSentinel);
-    Run run{secrets, options, input, inputUnescaped, sentinelIsSecret, engine, recorder};
+    Run run{secrets, options, secretsNotInInput, sentinelIsSecret, engine, recorder};
 
     // The link is attached but not open: the engine's lines go nowhere, and
     // the detection's first probes are sent.
@@ -526,8 +523,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             g_registered = literal;
     }
 
+    QStringList secretsNotInInput;
+    for (const QString& secret : secrets.All()) {
+        if (!input.contains(secret) && !inputUnescaped.contains(secret))
+            secretsNotInInput << secret;
+    }
+    const bool sentinelIsSecret = options.sentinelShape && !input.contains(kSentinel);
+
     for (int kind = AisController::Unknown; kind <= AisController::LogReplay; ++kind)
-        RunEngine(kind, options, secrets, input, inputUnescaped, lines, int(size % 7));
+        RunEngine(kind, options, secrets, secretsNotInInput, sentinelIsSecret, lines, int(size % 7));
 
     ForgetAllSecrets();
     g_registered.clear();
