@@ -120,12 +120,15 @@ QString KeyValue(const QString& line)
     return line.section(QLatin1Char('='), 1, 1);
 }
 
-// Reads the first key of `keys` that the line holds; false when none.
+// Reads the first key of `keys` that the line begins with; false when
+// none. Only the beginning counts: a value may hold another key ("SSID="
+// inside a passphrase), and a passphrase read as the network's name would
+// be shown.
 template <size_t N>
 bool ReadListingKey(const QString& line, const ListingKey (&keys)[N])
 {
     for (const ListingKey& row : keys) {
-        if (line.contains(QLatin1String(row.key))) {
+        if (line.startsWith(QLatin1String(row.key))) {
             if (row.target)
                 *row.target = KeyValue(line);
             return true;

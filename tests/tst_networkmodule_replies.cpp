@@ -99,6 +99,15 @@ private slots:
         QTest::newRow("answer words in get w") << words << getW << signalW
                                                << QVariantList{"save join-us get a", "6", "1", "join get i SCAN:Found 9"};
         QTest::newRow("answer words in get a") << words << getA << signalA << QVariantList{"CMD-Quay", "set wlan ssid x"};
+        // A value that holds another key of its listing is still its own
+        // key's value (up to its second '=', as above): a passphrase never
+        // shows as the network's name.
+        Settings keys;
+        keys.passphrase = "gull SSID=x";
+        keys.apPassphrase = "tide SSID=x";
+        QTest::newRow("other keys in get w") << keys << getW << signalW
+                                             << QVariantList{"Harbour Net", "6", "1", "gull SSID"};
+        QTest::newRow("other keys in get a") << keys << getA << signalA << QVariantList{"Quay-AP", "tide SSID"};
         Settings scanWords;
         scanWords.scan = QStringList{"01,01,-45,04,1104,28,c0,5c:0e:8b:00:00:01,save the joinery",
                                      "02,11,-80,04,1104,28,c0,5c:0e:8b:00:00:03,get info CMD SCAN"};
