@@ -3,7 +3,8 @@
 // with an answer of every kind pending. The first byte of the input chooses
 // the rest of the engine's state: the network module in command mode, an
 // update from a vendor file under way, silent requests, a literal secret
-// registered for masking, the shape of the user secrets and whether the
+// registered for masking, the shape of the user secrets (as they are, or
+// marked by a sentinel between or around their characters) and whether the
 // module's echoes follow its prompt.
 //
 // On the way it checks what the line views and the traffic log rely on:
@@ -38,10 +39,13 @@
 
 namespace {
 
-// Stands in every user secret between its characters when the input asks
-// for that shape: it is in no text of the engine's own, so when the input
-// does not hold it either, a text handed to a view that holds it holds a
-// piece of a secret. (A piece without it is caught by the exact checks.)
+// Stands in every user secret, when the input asks for such a shape,
+// between its characters (so that any piece of it holds one) or around
+// them (so that the secret's own text stays whole, and can hold the words
+// the engine looks for): it is in no text of the engine's own, so when the
+// input does not hold it either, a text handed to a view that holds it
+// holds a piece of a secret. (A piece without it is caught by the exact
+// checks.)
 const QChar kSentinel(0xA4);
 
 // What the first byte chooses.
@@ -52,12 +56,13 @@ struct Options {
     bool registerSecret;
     bool sentinelShape;
     bool modulePrompt;
+    bool sentinelAround;  // rather than between
 };
 
 Options OptionsOf(uint8_t first)
 {
     return Options{(first & 0x01) != 0, (first & 0x02) != 0, (first & 0x04) != 0,
-                   (first & 0x08) != 0, (first & 0x10) != 0, (first & 0x20) != 0};
+                   (first & 0x08) != 0, (first & 0x10) != 0, (first & 0x20) != 0, (first & 0x40) != 0};
 }
 
 uint32_t Fnv1a(const uint8_t* data, size_t size)
@@ -398,9 +403,10 @@ struct Run {
 };
 
 // A user secret made of the line's bytes: without line ends, double quotes
-// (which the engine refuses) and the sentinel; in the sentinel shape with
-// the sentinel before, between and after its characters.
-QString UserSecretOf(const QString& line, bool sentinelShape)
+// (which the engine refuses) and the sentinel; in the sentinel shapes with
+// the sentinel before and after it, and between its characters too unless
+// `around`.
+QString UserSecretOf(const QString& line, bool sentinelShape, bool around)
 {
     QString core;
     for (const QChar c : line) {
@@ -411,6 +417,8 @@ QString UserSecretOf(const QString& line, bool sentinelShape)
     }
     if (!sentinelShape)
         return core;
+    if (around)
+        return kSentinel + core + kSentinel;
     QString shaped = kSentinel;
     for (const QChar c : core)
         shaped += c + QString(kSentinel);
@@ -484,7 +492,7 @@ void RunEngine(int kind, const Options& options, const EngineSecrets& secrets,
         run.Feed(line);
         if ((i + firstSecretLine) % 7 != kind)
             continue;
-        const QString secret = UserSecretOf(line, options.sentinelShape);
+        const QString secret = UserSecretOf(line, options.sentinelShape, options.sentinelAround);
         // An empty passphrase leaves nothing to mask.
         if (options.commandMode && !secret.isEmpty())
             run.PassphraseRoundTrip(secret);
@@ -516,7 +524,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_registered.clear();
     if (options.registerSecret) {
         // The first line after the first byte.
-        const QString literal = UserSecretOf(lines.first().mid(1), false).left(16);
+        const QString literal = UserSecretOf(lines.first().mid(1), false, false).left(16);
         RegisterSecret(literal);
         // Texts of asterisks alone are not taken.
         if (literal.count(QLatin1Char('*')) != literal.size())
