@@ -165,6 +165,24 @@ QString keyRows(QWidget &tab)
     return shown.join(QLatin1Char(' '));
 }
 
+// A report with data is shown on the next pass of the event loop.
+bool drawn(QWidget &tab)
+{
+    return QTest::qWaitFor([&tab] {
+        for (const QTimer *timer : tab.findChildren<QTimer *>()) {
+            if (timer->isSingleShot() && timer->interval() == 0 && timer->isActive())
+                return false;
+        }
+        return true;
+    }, 5000);
+}
+
+void report(GpsStatusTab &tab, SatelliteData *data)
+{
+    tab.OnSatelliteDataReceived(data);
+    QVERIFY(drawn(tab));
+}
+
 } // namespace
 
 class TestGpsStatusTab : public QObject
@@ -243,14 +261,14 @@ private slots:
         tab.OnGnssMode(mode);
         SatelliteData data;
         fill(data, satellites);
-        tab.OnSatelliteDataReceived(&data);
+        report(tab, &data);
         QCOMPARE(barsOf(tab), expand(expectedBars));
         QCOMPARE(labelsOf(tab), expand(expectedLabels));
 
         // The next report rebuilds the chart: nothing of the last one stays.
         SatelliteData next;
         fill(next, "G31:11 R99:12 E30:13 B30:14");
-        tab.OnSatelliteDataReceived(&next);
+        report(tab, &next);
         QVERIFY(!barsOf(tab).contains(QLatin1String(":40")));
     }
 
@@ -299,7 +317,7 @@ private slots:
         data.setBeiDouSatellitesInView(4);
         data.setGalileoSatellitesInView(8);
         fill(data, "G1:30u G2:30u G3:30 R65:30u");
-        tab.OnSatelliteDataReceived(&data);
+        report(tab, &data);
         QCOMPARE(label(tab, "labelSatellitesInView")->text(), inView);
         QCOMPARE(label(tab, "labelSatellitesInUse")->text(), QString("3"));
     }
@@ -309,7 +327,7 @@ private slots:
         GpsStatusTab tab;
         SatelliteData data;
         fill(data, "G1:30u");
-        tab.OnSatelliteDataReceived(&data);
+        report(tab, &data);
         QCOMPARE(barsOf(tab), QString("0:gpsU:30"));
         tab.OnGnssMode(0);
         QCOMPARE(barsOf(tab), QString());
@@ -344,13 +362,13 @@ private slots:
         // Without a signal level an SBAS satellite is not drawn as one.
         SatelliteData quiet;
         fill(quiet, "G40:-");
-        tab.OnSatelliteDataReceived(&quiet);
+        report(tab, &quiet);
         QCOMPARE(barsOf(tab), QString("0:white:0"));
         QCOMPARE(keyRows(tab), QString("gps glonass"));
 
         SatelliteData data;
         fill(data, "G40:36u");
-        tab.OnSatelliteDataReceived(&data);
+        report(tab, &data);
         QCOMPARE(barsOf(tab), QString("0:sbas:36"));
         QCOMPARE(keyRows(tab), QString("gps sbas glonass"));
 
@@ -381,6 +399,8 @@ private slots:
         gps.SetSpeed(12.3456);
         gps.SetCourse(359.9);
         tab.OnGpsDataReceived(&gps);
+        QCOMPARE(label(tab, "labelUTC")->text(), QString("No Fix"));
+        QVERIFY(drawn(tab));
         QCOMPARE(label(tab, "labelUTC")->text(), QString("07:08:09"));
         QCOMPARE(label(tab, "labelLatitude")->text(), GeoPosition(50.5, -1.25).GetLatitudeString());
         QCOMPARE(label(tab, "labelLongitude")->text(), GeoPosition(50.5, -1.25).GetLongitudeString());
@@ -389,7 +409,7 @@ private slots:
 
         SatelliteData data;
         data.SetFixStatus(SatelliteData::SatelliteFix(fix));
-        tab.OnSatelliteDataReceived(&data);
+        report(tab, &data);
         QCOMPARE(label(tab, "labelStatus")->text(), status);
     }
 
@@ -399,10 +419,11 @@ private slots:
         GpsData gps;
         gps.SetTime(QTime(7, 8, 9));
         tab.OnGpsDataReceived(&gps);
+        QVERIFY(drawn(tab));
         SatelliteData data;
         data.setGpsSatellitesInView(3);
         fill(data, "G1:30u G2:20");
-        tab.OnSatelliteDataReceived(&data);
+        report(tab, &data);
 
         // The satellites gone: a white zero bar at each position, the labels kept.
         tab.OnSatelliteDataReceived(nullptr);
@@ -413,12 +434,58 @@ private slots:
         QCOMPARE(label(tab, "labelUTC")->text(), QString("07:08:09"));
 
         // The fix gone: its values, the bars and the labels.
-        tab.OnSatelliteDataReceived(&data);
+        report(tab, &data);
         tab.OnGpsDataReceived(nullptr);
         for (const char *name : {"labelUTC", "labelLatitude", "labelLongitude", "labelSOG", "labelCOG"})
             QCOMPARE(label(tab, name)->text(), QString("No Fix"));
         QCOMPARE(barsOf(tab), QString());
         QCOMPARE(labelsOf(tab), QString());
+
+        // A fix that went before it was shown stays gone.
+        tab.OnGpsDataReceived(&gps);
+        tab.OnGpsDataReceived(nullptr);
+        QVERIFY(drawn(tab));
+        QCOMPARE(label(tab, "labelUTC")->text(), QString("No Fix"));
+    }
+
+    // The reports of one burst build the chart once, from the last state;
+    // what changes the chart after them applies on top of it.
+    void burstsDrawnOnce()
+    {
+        GpsStatusTab tab;
+        QSignalSpy attached(plotOf(tab), &QwtPlot::itemAttached);
+        SatelliteData data;
+        fill(data, "G1:30u G2:20");
+        tab.OnSatelliteDataReceived(&data);
+        tab.OnSatelliteDataReceived(&data);
+        fill(data, "G3:25");
+        tab.OnSatelliteDataReceived(&data);
+        QCOMPARE(barsOf(tab), QString());
+        QVERIFY(drawn(tab));
+        QCOMPARE(barsOf(tab), QString("0:gpsU:30 1:gps:20 2:gps:25"));
+        QCOMPARE(attached.count(), 3);
+
+        tab.OnSatelliteDataReceived(&data);
+        tab.OnGnssMode(1);
+        QVERIFY(drawn(tab));
+        QCOMPARE(barsOf(tab), QString());
+
+        // The SBAS satellite shows its key, the receiver kind then hides it.
+        SatelliteData sbas;
+        fill(sbas, "R70:30 R40:36");
+        tab.OnSatelliteDataReceived(&sbas);
+        tab.OnGnssType(AisController::GnssType4);
+        QVERIFY(drawn(tab));
+        QCOMPARE(barsOf(tab), QString("0:glo:30 1:sbas:36"));
+        QCOMPARE(keyRows(tab), QString("glonass"));
+
+        // Gone before it was drawn: nothing is read from it.
+        auto gone = std::make_unique<SatelliteData>();
+        fill(*gone, "R71:30");
+        tab.OnSatelliteDataReceived(gone.get());
+        gone.reset();
+        QVERIFY(drawn(tab));
+        QCOMPARE(barsOf(tab), QString("0:glo:30 1:sbas:36"));
     }
 
     // What the window shows: the bar in its colour, the grid beside it.
@@ -430,7 +497,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
         SatelliteData data;
         fill(data, "G3:20 G5:45u");
-        tab.OnSatelliteDataReceived(&data);
+        report(tab, &data);
         QwtPlot *plot = plotOf(tab);
         QCoreApplication::sendPostedEvents();
         const QImage image = tab.grab().toImage();
@@ -457,6 +524,7 @@ private slots:
 
         tab.OnAisOpened(&rig.engine());
         QVERIFY(wire.sendSentences({"$GPGSV,1,1,02,04,40,100,38,09,30,200,44", "$GPGSA,A,3,09,,,,,,,,,,,,1.6,0.9,1.3"}));
+        QVERIFY(drawn(tab));
         QCOMPARE(barsOf(tab), QString("0:gps:38 1:gpsU:44"));
         QCOMPARE(labelsOf(tab), QString("0:4 1:9"));
         QCOMPARE(label(tab, "labelStatus")->text(), QString("3D Fix"));
@@ -479,6 +547,7 @@ private slots:
         tab.TabSelected();
         QVERIFY(wire.sync());
         QVERIFY(wire.sendSentences({"$GPGSV,1,1,01,07,40,100,30"}));
+        QVERIFY(drawn(tab));
         QCOMPARE(barsOf(tab), QString("0:gps:38 1:gpsU:44"));
 
         // A link opening while the tab is current asks at once, and starts

@@ -401,7 +401,8 @@ private slots:
         OtherVesselsTab tab;
         stopSecondTimer(tab);
         QTableWidget *table = tableOf(tab);
-        QSignalSpy redraws(table->model(), &QAbstractItemModel::modelReset);
+        // The first drawing writes the whole table and says so once.
+        QSignalSpy redraws(table->model(), &QAbstractItemModel::dataChanged);
         for (int i = 0; i < 50; ++i) {
             data.SetOtherVessel(QString::number(235000000 + i), VesselData::VesselClassB, i, 0, 1, 1, 'A');
             tab.OnVesselDataReceived(&data);

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPen>
+#include <QTimer>
 #include <QVector>
 
 #include <qwt_interval.h>
@@ -152,6 +153,15 @@ GpsStatusTab::GpsStatusTab(QWidget *parent)
     grid->setMinorPen(QPen(Qt::gray, 0, Qt::DotLine));
     grid->attach(plot);
 
+    satelliteTimer = new QTimer(this);
+    satelliteTimer->setSingleShot(true);
+    satelliteTimer->setInterval(0);
+    connect(satelliteTimer, &QTimer::timeout, this, [this] { ShowSatellites(pendingSatellites); });
+    fixTimer = new QTimer(this);
+    fixTimer->setSingleShot(true);
+    fixTimer->setInterval(0);
+    connect(fixTimer, &QTimer::timeout, this, [this] { ShowFix(pendingFix); });
+
     // Without a list every position reads "--" until satellites come.
     scaleDraw = new GpsScaleDraw();
     plot->setAxisScaleDraw(QwtPlot::xBottom, scaleDraw);
@@ -195,6 +205,7 @@ void GpsStatusTab::OnAisOpened(AisController *aisController)
 
 void GpsStatusTab::OnAisClosed(AisController *aisController)
 {
+    FlushSatellites();
     for (AisController *source : {aisController, engine}) {
         if (!source)
             continue;
@@ -225,15 +236,27 @@ void GpsStatusTab::TabDeselected()
 
 void GpsStatusTab::OnGpsDataReceived(GpsData *gpsData)
 {
-    if (!gpsData) {
-        const QString noFix = tr("No Fix");
-        for (QLabel *label : {ui->labelUTC, ui->labelLatitude, ui->labelLongitude, ui->labelSOG, ui->labelCOG})
-            label->setText(noFix);
-        DeleteBars();
-        scaleDraw->SetLabels(nullptr);
-        Refresh();
+    if (gpsData) {
+        pendingFix = gpsData;
+        if (!fixTimer->isActive())
+            fixTimer->start();
         return;
     }
+    // The fix is gone: a report still waiting is over too.
+    fixTimer->stop();
+    FlushSatellites();
+    const QString noFix = tr("No Fix");
+    for (QLabel *label : {ui->labelUTC, ui->labelLatitude, ui->labelLongitude, ui->labelSOG, ui->labelCOG})
+        label->setText(noFix);
+    DeleteBars();
+    scaleDraw->SetLabels(nullptr);
+    Refresh();
+}
+
+void GpsStatusTab::ShowFix(GpsData *gpsData)
+{
+    if (!gpsData)
+        return;
     ui->labelUTC->setText(gpsData->Time().toString(QStringLiteral("hh:mm:ss")));
     const GeoPosition *position = gpsData->GetGeoPosition();
     ui->labelLatitude->setText(position ? position->GetLatitudeString() : QString());
@@ -250,16 +273,40 @@ bool GpsStatusTab::Counts(const SatelliteData *satelliteData, int index, Satelli
 
 void GpsStatusTab::OnSatelliteDataReceived(SatelliteData *satelliteData)
 {
-    if (!satelliteData) {
-        for (int position = 0; position < numSlots; ++position)
-            SetSatelliteHistogram(position, 0.0, QColor(Qt::white));
-        const QString noFix = tr("No Fix");
-        ui->labelSatellitesInView->setText(noFix);
-        ui->labelSatellitesInUse->setText(noFix);
-        scaleDraw->SetLabels(&xLabels);
-        Refresh();
+    if (satelliteData) {
+        pendingSatellites = satelliteData;
+        if (!satelliteTimer->isActive())
+            satelliteTimer->start();
         return;
     }
+    FlushSatellites();
+    ShowNoSatellites();
+}
+
+void GpsStatusTab::FlushSatellites()
+{
+    if (!satelliteTimer->isActive())
+        return;
+    satelliteTimer->stop();
+    ShowSatellites(pendingSatellites);
+}
+
+void GpsStatusTab::ShowNoSatellites()
+{
+    for (int position = 0; position < numSlots; ++position)
+        SetSatelliteHistogram(position, 0.0, QColor(Qt::white));
+    const QString noFix = tr("No Fix");
+    ui->labelSatellitesInView->setText(noFix);
+    ui->labelSatellitesInUse->setText(noFix);
+    scaleDraw->SetLabels(&xLabels);
+    Refresh();
+}
+
+void GpsStatusTab::ShowSatellites(SatelliteData *satelliteData)
+{
+    // The data went with their engine before the chart got to them.
+    if (!satelliteData)
+        return;
 
     switch (satelliteData->GetFixStatus()) {
     case SatelliteData::Fix2D:
@@ -328,12 +375,14 @@ void GpsStatusTab::OnSatelliteDataReceived(SatelliteData *satelliteData)
 
 void GpsStatusTab::OnGnssType(AisController::GNSSType type)
 {
+    FlushSatellites();
     receiverKind = type;
     ShowSbasKey(receiverKind != AisController::GnssType4);
 }
 
 void GpsStatusTab::OnGnssMode(int mode)
 {
+    FlushSatellites();
     gnssMode = mode;
     DeleteBars();
     if (const GnssModeInfo *info = FindMode(mode)) {
@@ -351,6 +400,7 @@ void GpsStatusTab::SetNumSatellites(int n)
 {
     if (n > MaxSlots || n < 1)
         return;
+    FlushSatellites();
     numSlots = n;
     DeleteBars();
     plot->setAxisScale(QwtPlot::xBottom, -0.5, n - 0.5, 1.0);

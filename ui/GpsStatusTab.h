@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 class GpsData;
 class GpsScaleDraw;
 class HistogramItem;
+class QTimer;
 class QwtPlot;
 
 namespace Ui {
@@ -56,6 +58,14 @@ private:
     static const unsigned int kAllGnssSentences = 49;
     static const unsigned int kDefaultGnssSentences = 1;
 
+    // A report with data waits for the next pass of the event loop, so that
+    // the sentences of one burst build the chart once; anything else that
+    // changes the chart first lets a waiting report through.
+    // The fix likewise, its texts from the last report of the pass.
+    void FlushSatellites();
+    void ShowFix(GpsData *gpsData);
+    void ShowSatellites(SatelliteData *satelliteData);
+    void ShowNoSatellites();
     void SetHistogramData(const SatelliteData::Satellite &satellite, double &value, QColor &colour);
     void SetSatelliteHistogram(int position, double value, const QColor &colour);
     void DeleteBars();
@@ -74,4 +84,8 @@ private:
     AisController::GNSSType receiverKind = AisController::GnssTypeNone;
     QStringList xLabels;
     HistogramItem *bars[MaxSlots] = {};
+    QTimer *satelliteTimer = nullptr;
+    QPointer<SatelliteData> pendingSatellites;
+    QTimer *fixTimer = nullptr;
+    QPointer<GpsData> pendingFix;
 };

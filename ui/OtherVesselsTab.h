@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QHashFunctions>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 #include <memory>
+#include <unordered_map>
 
 class AisController;
+class GeoPosition;
 class QTableWidgetItem;
 class QTimer;
 class VesselData;
@@ -28,6 +33,7 @@ public:
     // milliseconds of the window's time.
     static const int MinReportRedrawSpacingMs = 200;
     static const int RedrawIntervalMs = 1000;
+    static const int ColumnCount = 11;
 
     explicit OtherVesselsTab(QWidget *parent = nullptr);
     ~OtherVesselsTab() override;
@@ -45,12 +51,46 @@ public slots:
     void on_lineEdit_MMSI_filter_textEdited(const QString &text);
 
 private:
+    // What the cells of one row show.
+    struct Cells {
+        QString text[4];       // MMSI, name, call sign, class
+        bool located = false;  // speed, course, range and bearing shown
+        double number[4] = {}; // those four, to two decimals
+        QString latitude;
+        QString longitude;
+        int age = 0;
+    };
+    // A row of the table and the station it shows. Its items keep their
+    // identity while the table sorts them, so a station finds its row
+    // wherever sorting has put it.
+    struct Row {
+        QTableWidgetItem *items[ColumnCount] = {};
+        Cells cells;
+        // The position the latitude and longitude texts were made from.
+        bool hasTexts = false;
+        double latitude = 0.0;
+        double longitude = 0.0;
+        bool seen = false;
+    };
+    struct Wanted {
+        QString key;
+        Cells cells;
+        Row *row = nullptr;
+        int place = -1;  // in the list of other stations; -1 for the own vessel
+        bool hasPosition = false;
+        double latitude = 0.0;
+        double longitude = 0.0;
+    };
+
     void Redraw();
-    void FillRow(int row, const QString &mmsi, int type, double sog, double cog, const QString &name,
-                 const QString &callSign, const QString &latitude, const QString &longitude,
-                 double range, double bearing, qint64 ageSeconds);
-    QTableWidgetItem *TextCell(const QTableWidgetItem &prototype, const QString &text) const;
-    QTableWidgetItem *NumberCell(const QVariant &value) const;
+    void Rebuild(QVector<Wanted> &wanted);
+    void NotePlaces(int stations);
+    Cells MakeCells(const QString &mmsi, int type, double sog, double cog, const QString &name,
+                    const QString &callSign, const GeoPosition *position, double range, double bearing,
+                    qint64 ageSeconds, const Row *row, Wanted &wanted) const;
+    void Write(Row &row, Cells &&cells, bool all, QVector<bool> &written);
+    static bool SameInColumn(const Cells &a, const Cells &b, int column);
+    QTableWidgetItem *NewCell(int column) const;
 
     std::unique_ptr<Ui::OtherVesselsTab> ui;
     bool showOwnVessel = false;
@@ -61,4 +101,16 @@ private:
     QString mmsiFilter;
     std::unique_ptr<QTableWidgetItem> centredCell;
     std::unique_ptr<QTableWidgetItem> rightCell;
+    struct KeyHash {
+        size_t operator()(const QString &key) const { return qHash(key); }
+    };
+    // The rows by the MMSI they show (references stay valid while rows
+    // are added); rowsValid false when the table must be built anew.
+    std::unordered_map<QString, Row, KeyHash> rows;
+    bool rowsValid = false;
+    // The row of each station of the list at the last redraw, by its place
+    // in the list (null where the filter left it out): a station usually
+    // keeps its place, and this spares a look-up by MMSI.
+    QVector<Row *> rowByPlace;
+    QVector<Wanted> wanted;
 };
