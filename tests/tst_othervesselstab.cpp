@@ -1,10 +1,12 @@
 #include <QtTest>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include "AisController.h"
@@ -119,6 +121,7 @@ private slots:
         // 19 pixels, unless the platform's font needs taller rows.
         QCOMPARE(table->verticalHeader()->defaultSectionSize(), qMax(19, table->verticalHeader()->minimumSectionSize()));
         QCOMPARE(filterOf(tab)->maxLength(), 9);
+        QCOMPARE(tab.findChild<QLabel *>("label_MMSI_filter")->text(), QString("   MMSI filter:    "));
     }
 
     void cells_data()
@@ -392,6 +395,116 @@ private slots:
         QTest::keyClick(filterOf(tab), Qt::Key_Backspace);
         tab.OnTimeout();
         QCOMPARE(table->rowCount(), 4);
+    }
+
+    // Redraw after redraw the table changes only what changed; whatever
+    // happened between, it shows what a table drawn afresh from the same
+    // data shows: the same rows, and in the list's order or the order of
+    // the column sorted by.
+    void laterRedraws_data()
+    {
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<int>("order");
+        QTest::newRow("list order") << -1 << 0;
+        QTest::newRow("by MMSI") << 0 << int(Qt::AscendingOrder);
+        QTest::newRow("by name, down") << 1 << int(Qt::DescendingOrder);
+        QTest::newRow("by speed") << 4 << int(Qt::AscendingOrder);
+        QTest::newRow("by range") << 8 << int(Qt::AscendingOrder);
+        QTest::newRow("by age, down") << 10 << int(Qt::DescendingOrder);
+    }
+
+    void laterRedraws()
+    {
+        QFETCH(int, sortColumn);
+        QFETCH(int, order);
+        QSettings(QSettings::UserScope, "Quaymark", "Quaymark2").setValue("ShowOwnVessel", true);
+        Quaymark2Application::instance()->ReadSettings();
+
+        VesselData data;
+        data.SetOwnVessel("232001234", VesselData::VesselClassB, 1.0, 2.0, 'A');
+        data.SetOwnVesselPosition(50.0, -1.0);
+        int next = 0;
+        const auto add = [&](int count) {
+            for (int i = 0; i < count; ++i, ++next) {
+                const QString mmsi = QString::number(200000000 + (next * 7919) % 100000);
+                data.SetOtherVessel(mmsi, VesselData::VesselType(1 + next % 5), (next * 13) % 40, (next * 37) % 360,
+                                    50.0 + 0.001 * (next % 97), -1.0 + 0.002 * (next % 89), 'A');
+                data.SetOtherVesselName(mmsi, QString("SHIP %1").arg(next % 23));
+            }
+        };
+        const auto stationsWhere = [&](const std::function<void(int, const VesselData::Vessel &)> &change) {
+            for (int i = 0; i < data.GetOtherVesselCount(); ++i)
+                change(i, data.GetOtherVessel(i));
+        };
+
+        OtherVesselsTab tab;
+        QTableWidget *table = tableOf(tab);
+        stopSecondTimer(tab);
+        if (sortColumn >= 0)
+            table->sortByColumn(sortColumn, Qt::SortOrder(order));
+        const auto check = [&](const char *step) -> bool {
+            tab.OnTimeout();
+            OtherVesselsTab fresh;
+            QTableWidget *freshTable = tableOf(fresh);
+            if (sortColumn >= 0)
+                freshTable->sortByColumn(sortColumn, Qt::SortOrder(order));
+            redraw(fresh, &data);
+            QStringList shown, expected;
+            for (int row = 0; row < table->rowCount(); ++row)
+                shown << rowTexts(table, row).join('|');
+            for (int row = 0; row < freshTable->rowCount(); ++row)
+                expected << rowTexts(freshTable, row).join('|');
+            // Rows equal in the sorted column may stand in either order.
+            if (sortColumn < 0 ? shown != expected
+                               : column(table, sortColumn) != column(freshTable, sortColumn)
+                                     || QSet<QString>(shown.begin(), shown.end())
+                                            != QSet<QString>(expected.begin(), expected.end())
+                                     || shown.size() != expected.size()) {
+                qWarning("%s:\n shown    %s\n expected %s", step, qPrintable(shown.join("\n          ")),
+                         qPrintable(expected.join("\n          ")));
+                return false;
+            }
+            return true;
+        };
+
+        add(40);
+        redraw(tab, &data);
+        QVERIFY(check("first"));
+
+        MonotonicClock::AdvanceTestTime(400'000);
+        stationsWhere([&](int i, const VesselData::Vessel &v) {
+            if (i % 2 == 0)
+                data.SetOtherVessel(v.mmsi, v.type, v.sog + 1.5, v.cog, 50.0 + 0.003 * i, -1.0, 'B');
+        });
+        QVERIFY(check("half of them moved"));
+
+        add(5);
+        QVERIFY(check("five more"));
+
+        stationsWhere([&](int i, const VesselData::Vessel &v) {
+            if (i % 3 == 0)
+                data.SetOtherVesselName(v.mmsi, v.name + " II");
+        });
+        QVERIFY(check("renamed"));
+
+        data.SetOwnVesselPosition(50.01, -0.99);
+        QVERIFY(check("own vessel moved"));
+
+        // Those not heard since the start run out of time; the five new ones stay.
+        MonotonicClock::AdvanceTestTime(300'000);
+        data.ClearOutdatedVessels();
+        QCOMPARE(data.GetOtherVesselCount(), 25);
+        QVERIFY(check("twenty gone"));
+
+        add(100);
+        QVERIFY(check("a hundred more"));
+        MonotonicClock::AdvanceTestTime(400'000);
+        data.ClearOutdatedVessels();
+        QCOMPARE(data.GetOtherVesselCount(), 100);
+        QVERIFY(check("many gone at once"));
+
+        MonotonicClock::AdvanceTestTime(2'000);
+        QVERIFY(check("older"));
     }
 
     // A burst of reports makes one redraw soon after, from the last data.
