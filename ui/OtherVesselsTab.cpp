@@ -283,8 +283,7 @@ void OtherVesselsTab::Redraw()
     wanted.clear();
     wanted.reserve(vesselData->GetOtherVesselCount() + 1);
     rows.reserve(size_t(vesselData->GetOtherVesselCount()) + 1);
-    for (auto &entry : rows)
-        entry.second.seen = false;
+    ++redraws;
     const auto find = [this](const QString &key) -> Row * {
         const auto found = rows.find(key);
         return found == rows.end() ? nullptr : &found->second;
@@ -328,20 +327,25 @@ void OtherVesselsTab::Redraw()
     const int sortColumn = table->horizontalHeader()->sortIndicatorSection();
     const bool sorted = sortColumn >= 0 && sortColumn < ColumnCount;
     int added = 0;
+    size_t kept = 0;
     bool sortColumnChanged = false;
     for (Wanted &entry : wanted) {
         if (!entry.row) {
             ++added;
             continue;
         }
-        entry.row->seen = true;
+        entry.row->seenIn = redraws;
+        ++kept;
         if (sorted && !SameInColumn(entry.row->cells, entry.cells, sortColumn))
             sortColumnChanged = true;
     }
+    // Looking through every row costs; only when some are gone.
     QVector<QString> gone;
-    for (const auto &entry : rows) {
-        if (!entry.second.seen)
-            gone.append(entry.first);
+    if (kept < rows.size()) {
+        for (const auto &entry : rows) {
+            if (entry.second.seenIn != redraws)
+                gone.append(entry.first);
+        }
     }
     if (gone.size() > kMaxRowsRemoved) {
         Rebuild(wanted);

@@ -70,7 +70,7 @@ private:
         bool hasTexts = false;
         double latitude = 0.0;
         double longitude = 0.0;
-        bool seen = false;
+        unsigned seenIn = 0;  // the redraw that last wanted this row
     };
     struct Wanted {
         QString key;
@@ -108,6 +108,7 @@ private:
     // are added); rowsValid false when the table must be built anew.
     std::unordered_map<QString, Row, KeyHash> rows;
     bool rowsValid = false;
+    unsigned redraws = 0;
     // The row of each station of the list at the last redraw, by its place
     // in the list (null where the filter left it out): a station usually
     // keeps its place, and this spares a look-up by MMSI.
