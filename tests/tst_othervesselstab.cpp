@@ -192,7 +192,8 @@ private slots:
 
         for (int column = 0; column < table->columnCount(); ++column) {
             const QTableWidgetItem *item = table->item(0, column);
-            QCOMPARE(item->flags(), Qt::NoItemFlags);
+            // Read-only and not selectable, but not drawn as disabled.
+            QCOMPARE(item->flags(), Qt::ItemFlags(Qt::ItemIsEnabled));
             QCOMPARE(item->font().pixelSize(), 11);
             const bool centred = column <= 3;
             QCOMPARE(item->textAlignment(), int((centred ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter));

@@ -96,10 +96,12 @@ OtherVesselsTab::OtherVesselsTab(QWidget *parent)
                                       QString::fromLatin1("Bearing (\xb0)"), tr("Report Age (s)")});
 
     // Every cell is a copy of one of these: shown, never selected or edited.
+    // Enabled all the same: without any flag the text is drawn greyed out,
+    // as if disabled.
     QFont cellFont(table->font());
     cellFont.setPixelSize(11);
     centredCell.reset(new QTableWidgetItem());
-    centredCell->setFlags(Qt::NoItemFlags);
+    centredCell->setFlags(Qt::ItemIsEnabled);
     centredCell->setFont(cellFont);
     centredCell->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     rightCell.reset(centredCell->clone());
