@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QHashFunctions>
 #include <QString>
 #include <QVector>
