@@ -120,12 +120,15 @@ QString KeyValue(const QString& line)
     return line.section(QLatin1Char('='), 1, 1);
 }
 
-// Reads the first key of `keys` that the line holds; false when none.
+// Reads the first key of `keys` that the line begins with; false when
+// none. Only the beginning counts: a value may hold another key ("SSID="
+// inside a passphrase), and a passphrase read as the network's name would
+// be shown.
 template <size_t N>
 bool ReadListingKey(const QString& line, const ListingKey (&keys)[N])
 {
     for (const ListingKey& row : keys) {
-        if (line.contains(QLatin1String(row.key))) {
+        if (line.startsWith(QLatin1String(row.key))) {
             if (row.target)
                 *row.target = KeyValue(line);
             return true;
@@ -362,14 +365,11 @@ void AisController::handelWiFiResponse(QString line)
         return;
     }
 
+    // An echo is no data of any listing: it goes no further.
     bool expected = false;
-    if (HandleWiFiEcho(line, expected)) {
-        // An echo that answers nothing goes no further.
-        if (!expected)
-            return;
-    } else {
-        HandleWiFiAcknowledgement(line);
-    }
+    if (HandleWiFiEcho(line, expected))
+        return;
+    HandleWiFiAcknowledgement(line);
     DispatchWiFiListings(line);
 }
 
@@ -385,6 +385,18 @@ bool AisController::HandleWiFiEcho(const QString& line, bool& expected)
             emit UnexpectedResult(QLatin1String(row.label));
             return true;
         }
+        // The module answers one command at a time: a scan listing still
+        // open lost lines and is over. What the module says from now on
+        // (the echo of a passphrase, another listing) is no network name.
+        if (row.effect != EchoEffect::Scan && wifiScanCount != 0) {
+            wifiScanCount = 0;
+            wifiScanLines.clear();
+        }
+        // The prompt that the link hands over with the echo ends the
+        // listings that were open; the echo then opens its own.
+        const int promptLength = line.size() - WithoutLeadingPrompt(line).size();
+        if (promptLength > 0)
+            DispatchWiFiListings(line.left(promptLength));
         switch (row.effect) {
         case EchoEffect::ListingI:
             wifiListingI = true;

@@ -128,9 +128,21 @@ QString escapedForSentence(const QString &text)
 
 void applyRegisteredSecrets(QString &text)
 {
-    for (const QString &secret : registeredSecrets()) {
-        if (text.contains(secret))
-            text.replace(secret, QLatin1String(kMask));
+    // A secret that begins or ends with '*' is formed anew by a mask and
+    // the text beside it ("**cc" less "*c" leaves "*********c"), and one
+    // secret's mask can complete another: the passes go on until none is
+    // left, so that a redacted text redacts to itself. They end: a
+    // registered secret always holds a character other than '*', and each
+    // pass that masks one leaves fewer of them.
+    bool masked = true;
+    while (masked) {
+        masked = false;
+        for (const QString &secret : registeredSecrets()) {
+            if (text.contains(secret)) {
+                text.replace(secret, QLatin1String(kMask));
+                masked = true;
+            }
+        }
     }
 }
 

@@ -99,6 +99,15 @@ private slots:
         QTest::newRow("answer words in get w") << words << getW << signalW
                                                << QVariantList{"save join-us get a", "6", "1", "join get i SCAN:Found 9"};
         QTest::newRow("answer words in get a") << words << getA << signalA << QVariantList{"CMD-Quay", "set wlan ssid x"};
+        // A value that holds another key of its listing is still its own
+        // key's value (up to its second '=', as above): a passphrase never
+        // shows as the network's name.
+        Settings keys;
+        keys.passphrase = "gull SSID=x";
+        keys.apPassphrase = "tide SSID=x";
+        QTest::newRow("other keys in get w") << keys << getW << signalW
+                                             << QVariantList{"Harbour Net", "6", "1", "gull SSID"};
+        QTest::newRow("other keys in get a") << keys << getA << signalA << QVariantList{"Quay-AP", "tide SSID"};
         Settings scanWords;
         scanWords.scan = QStringList{"01,01,-45,04,1104,28,c0,5c:0e:8b:00:00:01,save the joinery",
                                      "02,11,-80,04,1104,28,c0,5c:0e:8b:00:00:03,get info CMD SCAN"};
@@ -396,6 +405,48 @@ private slots:
         engine().sendScan();
         QVERIFY(scan.wait(3000));
         QCOMPARE(scan.at(1).first().toStringList(), Settings().scan);
+    }
+
+    // The module prints its prompt without a line end, so the echo of the
+    // next command comes after it on the same line: the prompt ends the
+    // listing before, the echo opens its own.
+    void echoAfterThePromptOpensItsListing()
+    {
+        openRig();
+        enterCommandMode();
+        QSignalSpy getI(&engine(), &AisController::wiFiRecevied_get_i);
+        QSignalSpy getW(&engine(), &AisController::wiFiRecevied_get_w);
+        unit().addFault(FakeUnit::Fault::NoReply, "get");
+        engine().sendGetI();
+        engine().sendGetW();
+        const QString prompt = FakeNetworkModule::prompt();
+        moduleSays({"get i", "IP=10.1.1.1", prompt + "get w", "SSID=Both", "Chan=6", prompt});
+        QCOMPARE(getI.count(), 1);
+        QCOMPARE(getI.first().at(1).toString(), QStringLiteral("10.1.1.1"));
+        QCOMPARE(getW.count(), 1);
+        QCOMPARE(getW.first().at(0).toString(), QStringLiteral("Both"));
+        QCOMPARE(getW.first().at(1).toString(), QStringLiteral("6"));
+    }
+
+    // A scan listing that lost lines ends when the module answers the next
+    // command: what follows (the echo of a passphrase, another listing with
+    // one) is no network name, and the partial list is not reported.
+    void scanListingEndsAtTheNextEcho()
+    {
+        openRig();
+        enterCommandMode();
+        QSignalSpy scan(&engine(), &AisController::wiFiReceived_scan);
+        unit().addFault(FakeUnit::Fault::NoReply, "scan");
+        engine().sendScan();
+        moduleSays({"SCAN:Found 3", "01,a"});
+        QSignalSpy acks(&engine(), &AisController::Ack);
+        engine().SetWlanPass(QStringLiteral("gull wings 42"));
+        QVERIFY(acks.wait(3000));
+        QSignalSpy getW(&engine(), &AisController::wiFiRecevied_get_w);
+        engine().sendGetW();
+        QVERIFY(getW.wait(3000));
+        moduleSays({"03,c"});
+        QCOMPARE(scan.count(), 0);
     }
 
     // Several listings may be open at once; a line goes to each of them.

@@ -106,6 +106,35 @@ private slots:
         QCOMPARE(RedactSecrets("Sea,Gull*42"), QString("Sea,Gull*42"));
     }
 
+    // A mask and the text beside it can form a registered secret again: the
+    // result still holds no secret and redacts to itself.
+    void redactedTextRedactsToItself_data()
+    {
+        QTest::addColumn<QStringList>("secrets");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        const QString m = RedactionMask();
+
+        QTest::newRow("secret beginning with a star") << QStringList{"*c"} << "**cc" << m + m;
+        QTest::newRow("secret ending with a star") << QStringList{"c*"} << "cc**" << m + m;
+        QTest::newRow("one mask completes another secret")
+            << QStringList{"*x*", "q"} << "*xq" << m + "*******";
+    }
+
+    void redactedTextRedactsToItself()
+    {
+        QFETCH(QStringList, secrets);
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        for (const QString& secret : secrets)
+            RegisterSecret(secret);
+        const QString redacted = RedactSecrets(line);
+        QCOMPARE(redacted, expected);
+        QCOMPARE(RedactSecrets(redacted), redacted);
+        for (const QString& secret : secrets)
+            QVERIFY2(!redacted.contains(secret), qPrintable(secret));
+    }
+
     void registryIgnoresTextsThatWouldMatchEverything()
     {
         RegisterSecret("");
