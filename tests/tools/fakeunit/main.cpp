@@ -1,14 +1,16 @@
 // fakeunit: serves a simulated unit on a pseudo-terminal so that a person can
 // point the program at it.
 //
-//   fakeunit [--profile NAME] [--features BITS] [--lock STATE]
-//            [--fault NAME[:PARAM][@COMMAND]]... [--baud BPS] [--codes FILE] [--verbose]
+//   fakeunit [--profile NAME] [--features BITS] [--lock STATE] [--traffic STATIONS]
+//            [--full-rate] [--fault NAME[:PARAM][@COMMAND]]... [--baud BPS]
+//            [--codes FILE] [--verbose]
 //
 // Prints the path of the terminal to open and serves until interrupted. The
 // unit takes the access codes and phrases the program was built with, so the
 // program can be pointed at it; --codes gives others.
 
 #include "FakeUnit.h"
+#include "FakeUnitTraffic.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -136,8 +139,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption lockOption(QStringLiteral("lock"),
         QStringLiteral("State of the anti-tamper lock with 0x02: LOCKED, UNMOUNTED or UNLOCKED."),
         QStringLiteral("state"), QStringLiteral("UNLOCKED"));
+    const QCommandLineOption trafficOption(QStringLiteral("traffic"),
+        QStringLiteral("Talk by itself: the GNSS fix and satellites once a second and this many AIS stations around."),
+        QStringLiteral("stations"));
+    const QCommandLineOption fullRateOption(QStringLiteral("full-rate"),
+        QStringLiteral("With --traffic, fill the line at the unit's own rate (--baud, 38400 by default)."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Show the traffic."));
-    parser.addOptions({profileOption, featuresOption, lockOption, faultOption, baudOption, codesOption, verboseOption});
+    parser.addOptions({profileOption, featuresOption, lockOption, trafficOption, fullRateOption, faultOption,
+                       baudOption, codesOption, verboseOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -175,6 +184,19 @@ int main(int argc, char *argv[])
             return 2;
         }
         unit.addFault(fault);
+    }
+    std::unique_ptr<FakeUnitTraffic> traffic;
+    if (parser.isSet(trafficOption)) {
+        bool ok = false;
+        const int stations = parser.value(trafficOption).toInt(&ok);
+        if (!ok || stations < 1) {
+            err << "fakeunit: --traffic needs a number of stations\n";
+            return 2;
+        }
+        // Ten bits a character on the line.
+        const int bytesPerSecond = parser.isSet(fullRateOption) ? profile.baudRate / 10 : 0;
+        traffic.reset(new FakeUnitTraffic(unit, stations, bytesPerSecond));
+        traffic->start();
     }
     if (parser.isSet(verboseOption)) {
         QObject::connect(&unit, &FakeUnit::lineReceived, [&err](const QByteArray &line) {
