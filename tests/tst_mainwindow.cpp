@@ -64,6 +64,7 @@ class TestMainWindow : public QObject
 
     AisController &engine() { return *m_window->findChild<AisController *>(); }
     QString status() { return m_window->statusBar()->currentMessage(); }
+    QLineEdit *utcField() { return m_window->findChild<QLineEdit *>(QStringLiteral("lineEditUtc")); }
 
     void makeWindow()
     {
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(controls(*m_window), QStringLiteral("write off connect on disconnect off ports on"));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Quaymark2"));
         QCOMPARE(status(), QStringLiteral("Ready"));
-        QCOMPARE(m_window->findChild<QLineEdit *>()->text(), QStringLiteral("..."));
+        QCOMPARE(utcField()->text(), QStringLiteral("..."));
         QVERIFY(!action(*m_window, "actionChange_MMSI")->isEnabled());
         QCOMPARE(m_window->findChild<QPushButton *>(QStringLiteral("pushButtonWrite"))->geometry(),
                  QRect(600, 12, 175, 24));
@@ -173,7 +174,7 @@ private slots:
         QCOMPARE(status(), QStringLiteral("Connected to Serial Port: AIS Virtual COM Port ..."));
 
         QVERIFY(m_unit->sendSentence("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"));
-        QTRY_COMPARE(m_window->findChild<QLineEdit *>()->text(), QStringLiteral("UTC  12:35:19"));
+        QTRY_COMPARE(utcField()->text(), QStringLiteral("UTC  12:35:19"));
 
         m_window->OnDisconnect();
         QCOMPARE(m_window->CurrentWindowState(), 0);
@@ -250,7 +251,7 @@ private slots:
         QCOMPARE(app()->SaveFilename(), log);
         QVERIFY(connectUnit());
         QVERIFY(m_unit->sendSentence("$GPRMC,101010,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"));
-        QTRY_COMPARE(m_window->findChild<QLineEdit *>()->text(), QStringLiteral("UTC  10:10:10"));
+        QTRY_COMPARE(utcField()->text(), QStringLiteral("UTC  10:10:10"));
         save->trigger();
         QVERIFY(!save->isChecked());
         QFile file(log);

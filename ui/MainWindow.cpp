@@ -14,10 +14,12 @@
 #include <QUrl>
 
 #include "AboutDialog.h"
+#include "AntiTamperTab.h"
 #include "GpsData.h"
 #include "QComboBoxDropdown.h"
 #include "Quaymark2Application.h"
 #include "ThreadSleep.h"
+#include "VossikConfigTab.h"
 
 namespace {
 
@@ -50,12 +52,14 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
 {
     m_windowState = 3;
 
+    CreateViews();
     ui->setupUi(this);
     CreateTabs();
     setWindowTitle(QCoreApplication::applicationName());
     BuildControls();
     ConnectOnce();
 
+    m_utcField.setObjectName(QStringLiteral("lineEditUtc"));
     m_utcField.setEnabled(false);
     m_utcField.setMaximumWidth(100);
     m_utcField.setAlignment(Qt::AlignRight);
@@ -83,11 +87,63 @@ MainWindow::~MainWindow()
     m_refreshTimer->stop();
     delete m_refreshTimer;
     m_refreshTimer = nullptr;
+    // Views leaving the row must not be told of it while others are gone.
+    disconnect(ui->tabWidget, nullptr, this, nullptr);
+    // The views and the state machine hold the engine and the link, which
+    // are members: they go first.
+    for (int t = 0; t < TabOrder::Count; ++t) {
+        if (m_tabRow)
+            delete m_tabRow->view(TabOrder::Tab(t));
+    }
+}
+
+void MainWindow::CreateViews()
+{
+    // Every view belongs to the window for its whole life, in the row or
+    // not; one out of the row stays hidden.
+    auto own = [this](QWidget *view) {
+        view->setParent(this);
+        view->hide();
+    };
+    m_vossikConfigTab = new VossikConfigTab;
+    own(m_vossikConfigTab);
+    m_antiTamperTab = new AntiTamperTab;
+    own(m_antiTamperTab);
 }
 
 void MainWindow::CreateTabs()
 {
     m_tabRow.reset(new TabRow(ui->tabWidget));
+    m_tabRow->setView(TabOrder::VossikConfig, m_vossikConfigTab);
+    m_tabRow->setView(TabOrder::AntiTamper, m_antiTamperTab);
+    m_tabRow->addFixedTabs();
+
+    // The views' own slots run before the engine's and the state machine's,
+    // which are connected later.
+    connect(this, &MainWindow::AisOpened, m_vossikConfigTab, &VossikConfigTab::OnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_vossikConfigTab, &VossikConfigTab::OnAisClosed);
+    connect(this, &MainWindow::AisOpened, m_antiTamperTab, &AntiTamperTab::OnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_antiTamperTab, &AntiTamperTab::OnAisClosed);
+
+    m_selectableViews = {
+        {TabOrder::AntiTamper, [this] { m_antiTamperTab->TabSelected(); }, [this] { m_antiTamperTab->TabDeselected(); }},
+    };
+    m_editedStates = {
+        [this] { return m_vossikConfigTab->editedState; },
+        [this] { return m_antiTamperTab->editedState; },
+    };
+}
+
+void MainWindow::ConnectViews()
+{
+    connect(m_vossikConfigTab, &VossikConfigTab::SetEditedState, this, &MainWindow::OnEditedState);
+    connect(m_antiTamperTab, &AntiTamperTab::SetEditedState, this, &MainWindow::OnEditedState);
+    connect(m_vossikConfigTab, &VossikConfigTab::SetStatusMessage, this, &MainWindow::OnStatusMessage);
+
+    connect(m_antiTamperTab, &AntiTamperTab::RestartDataCollection, this, &MainWindow::OnRestartDataCollection);
+    connect(m_antiTamperTab, &AntiTamperTab::DisableTabs, this, &MainWindow::OnDisableTabs);
+    connect(this, &MainWindow::enableAntiTamperTab, m_antiTamperTab, &AntiTamperTab::OnIsReadyChange);
+    connect(this, &MainWindow::enableNonAtTabs, m_vossikConfigTab, &VossikConfigTab::OnIsReadyChange);
 }
 
 void MainWindow::BuildControls()
@@ -111,6 +167,7 @@ void MainWindow::BuildControls()
 
 void MainWindow::ConnectOnce()
 {
+    ConnectViews();
     connect(m_connectButton, &QPushButton::clicked, this, &MainWindow::OnConnect);
     connect(m_disconnectButton, &QPushButton::clicked, this, &MainWindow::OnDisconnect);
     connect(m_portList, &QComboBoxDropdown::Dropdown, this, &MainWindow::OnSerialDropdown);
@@ -231,7 +288,14 @@ void MainWindow::LeaveBusy(Busy reason)
 
 int MainWindow::EditedWindowState() const
 {
-    return 1;
+    bool changed = false;
+    for (const auto &editedState : m_editedStates) {
+        const int state = editedState();
+        if (state == 2)
+            return 3;
+        changed = changed || state == 1;
+    }
+    return changed ? 2 : 1;
 }
 
 void MainWindow::UpdateWindow()
@@ -576,6 +640,13 @@ void MainWindow::OnTabChanged(int index)
 {
     if (index == -1)
         return;
+    const TabOrder::Tab shown = m_tabRow->tabAt(index);
+    for (const SelectableView &view : m_selectableViews) {
+        if (view.tab == shown)
+            view.selected();
+        else
+            view.deselected();
+    }
 }
 
 void MainWindow::OnAISDeviceType(int aisType, int tarvelSubType, QString lock_state)

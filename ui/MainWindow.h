@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "AisController.h"
 #include "BaudRate.h"
@@ -13,8 +15,10 @@
 #include "TabRow.h"
 #include "cUpdateByFile.h"
 
+class AntiTamperTab;
 class GpsData;
 class QComboBoxDropdown;
+class VossikConfigTab;
 class QPushButton;
 class QTimer;
 
@@ -118,6 +122,16 @@ private:
     // Why the window is busy (state 4).
     enum class Busy { None, Write, Update, Transfer };
 
+    // One view that must know whether it is showing.
+    struct SelectableView
+    {
+        TabOrder::Tab tab;
+        std::function<void()> selected;
+        std::function<void()> deselected;
+    };
+
+    void CreateViews();
+    void ConnectViews();
     void BuildControls();
     void ConnectOnce();
     void SetWindowState(int state);
@@ -156,6 +170,12 @@ private:
     QPushButton *m_disconnectButton = nullptr;
 
     std::unique_ptr<TabRow> m_tabRow;
+    VossikConfigTab *m_vossikConfigTab = nullptr;
+    AntiTamperTab *m_antiTamperTab = nullptr;
+    // In the order they are told of a change of the current view.
+    std::vector<SelectableView> m_selectableViews;
+    // The editable views' edited states, in the order they are read.
+    std::vector<std::function<int()>> m_editedStates;
 
     bool m_populating = false;
     int m_windowState = 3;

@@ -67,8 +67,10 @@ int TabRow::featureBit(Tab tab)
 void TabRow::addFixedTabs()
 {
     for (const Tab tab : {TabOrder::Configuration, TabOrder::GpsStatus, TabOrder::OtherVessels,
-                          TabOrder::Diagnostics, TabOrder::SerialData})
-        m_tabWidget->addTab(m_views[tab], title(tab));
+                          TabOrder::Diagnostics, TabOrder::SerialData}) {
+        if (m_views[tab])
+            m_tabWidget->addTab(m_views[tab], title(tab));
+    }
 }
 
 bool TabRow::contains(Tab tab) const
@@ -101,7 +103,7 @@ QVector<Tab> TabRow::row() const
 
 void TabRow::insert(Tab tab)
 {
-    if (contains(tab))
+    if (!m_views[tab] || contains(tab))
         return;
     m_tabWidget->insertTab(TabOrder::InsertIndex(row(), tab), m_views[tab], title(tab));
 }
@@ -134,7 +136,8 @@ bool TabRow::applyDeviceType(int deviceKind, int featureBits, const QString &loc
             remove(tab);
     }
     if ((featureBits & AisController::AntiTamper)
-        && (lockState == QLatin1String("UNMOUNTED") || lockState == QLatin1String("LOCKED"))) {
+        && (lockState == QLatin1String("UNMOUNTED") || lockState == QLatin1String("LOCKED"))
+        && m_views[TabOrder::AntiTamper]) {
         m_tabWidget->setCurrentWidget(m_views[TabOrder::AntiTamper]);
         return true;
     }

@@ -19,7 +19,8 @@ class TabRow
 public:
     explicit TabRow(QTabWidget *tabWidget);
 
-    // The view shown for `tab`; every view must be set before addFixedTabs().
+    // The view shown for `tab`, set before addFixedTabs(); a tab without a
+    // view never enters the row.
     void setView(TabOrder::Tab tab, QWidget *view);
     QWidget *view(TabOrder::Tab tab) const { return m_views[tab]; }
 
