@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <QStringList>
 
+#include "MonotonicClock.h"
 #include "VesselData.h"
 
 namespace {
@@ -47,5 +48,46 @@ static void BM_StaticReport(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StaticReport)->Arg(3000);
+
+// A feed of distinct MMSIs: the list fills to its bound and then drops its
+// stalest stations; the time per sentence must not grow with the list.
+static void BM_DistinctStations(benchmark::State& state)
+{
+    VesselData data;
+    const int prefill = int(state.range(0));
+    for (int i = 0; i < prefill; ++i)
+        data.SetOtherVessel(QString::number(100000000 + i), VesselData::VesselClassA, 1, 2, 50, -1, 'A');
+    int next = prefill;
+    for (auto _ : state) {
+        data.ClearOutdatedVessels();
+        data.SetOtherVessel(QString::number(100000000 + next++), VesselData::VesselClassA, 1, 2, 50, -1, 'A');
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["stations"] = data.GetOtherVesselCount();
+}
+BENCHMARK(BM_DistinctStations)->Arg(0)->Arg(2500)->Arg(VesselData::MaxStations);
+
+// Stations going out of date one after another while the list is full:
+// each sentence pays for what expires, not for what is kept.
+static void BM_TrickleExpiry(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    MonotonicClock::SetTestTime(1000000);
+    VesselData data;
+    for (int i = 0; i < count; ++i) {
+        MonotonicClock::AdvanceTestTime(1);
+        data.SetOtherVessel(QString::number(100000000 + i), VesselData::VesselClassA, 1, 2, 50, -1, 'A');
+    }
+    MonotonicClock::AdvanceTestTime(qint64(VesselData::OutdatedSeconds) * 1000 - count);
+    int next = count;
+    for (auto _ : state) {
+        MonotonicClock::AdvanceTestTime(1);
+        data.ClearOutdatedVessels();
+        data.SetOtherVessel(QString::number(100000000 + next++), VesselData::VesselClassA, 1, 2, 50, -1, 'A');
+    }
+    MonotonicClock::ClearTestTime();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TrickleExpiry)->Arg(100)->Arg(1000)->Arg(VesselData::MaxStations);
 
 BENCHMARK_MAIN();

@@ -1,9 +1,9 @@
 // Command-line driver of the AIS receive path, for timing against other
 // decoders:
 //   tool_aisdecode FILE
-//       reads FILE line by line, frames each line as a sentence, assembles
-//       the fragments of VDM/VDO messages, decodes every complete message
-//       into one VesselData and prints the counts;
+//       hands FILE line by line to the engine's receive slot, as the serial
+//       link does (framing, fragment assembly, decoding into its vessel
+//       data: the code the program runs) and prints the counts;
 //   tool_aisdecode --generate N FILE [STATIONS]
 //       writes N VDM sentences of made-up traffic of STATIONS distinct
 //       stations (default 3000) to FILE.
@@ -15,10 +15,13 @@
 #include <QList>
 #include <QString>
 
-#include "AisDecode.h"
+#include <QCoreApplication>
+
+#include "AisController.h"
+#include "AisControllerTestAccess.h"
 #include "AisFleet.h"
+#include "SerialController.h"
 #include "VesselData.h"
-#include "cNmeaSentence.h"
 
 namespace {
 
@@ -53,17 +56,9 @@ int Generate(long count, const char* path, int stations)
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
-struct Counts {
-    long lines = 0;
-    long sentences = 0;  // VDM and VDO sentences with their required fields
-    long messages = 0;   // completed messages
-    long decoded = 0;    // messages that updated the vessel data
-};
-
-const quint16 aisTalker = cNmeaSentence::TalkerCode('A', 'I');
-const quint32 vdm = cNmeaSentence::FormatterCode('V', 'D', 'M');
-const quint32 vdo = cNmeaSentence::FormatterCode('V', 'D', 'O');
-
+// The engine's own receive path, as the program runs it: every line goes to
+// the engine's receive slot as the serial link hands it on (the link drops
+// the '#' comment lines of a traffic log before the engine sees them).
 int Decode(const char* path)
 {
     std::FILE* in = std::fopen(path, "r");
@@ -71,53 +66,29 @@ int Decode(const char* path)
         std::perror(path);
         return 1;
     }
-    AisDecode decoder;
-    VesselData vessels;
-    QString fragments[2][10];  // VDM, VDO by sequence identifier
-    QList<int> values;
-    Counts counts;
+    SerialController link;
+    AisController engine;
+    engine.OnSerialOpened(&link);
+    // As once a unit is detected: before that the engine only probes.
+    AisControllerTestAccess::SetDeviceKind(engine, AisController::Tarvel);
+    long reports = 0;
+    VesselData* vessels = nullptr;
+    QObject::connect(&engine, &AisController::VesselDataReceived, [&](VesselData* data) {
+        ++reports;
+        vessels = data;
+    });
+    long lines = 0;
     char line[512];
     while (std::fgets(line, sizeof line, in)) {
-        ++counts.lines;
-        cNmeaSentence sentence;
-        if (!sentence.set(line, int(std::strlen(line))) || sentence.GetTalker() != aisTalker)
+        ++lines;
+        if (line[0] == '#')
             continue;
-        const quint32 formatter = sentence.GetFormatter();
-        if (formatter != vdm && formatter != vdo)
-            continue;
-        const bool own = formatter == vdo;
-        if (!own)
-            vessels.ClearOutdatedVessels();
-        int count = 0;
-        int number = 0;
-        int id = 0;
-        int fill = 0;
-        char channel = 0;
-        char payload[63];
-        sentence.GetFieldAsDigit(4, id);
-        if (!sentence.GetFieldAsDigit(2, count) || !sentence.GetFieldAsDigit(3, number)
-            || !sentence.GetFieldAsDigit(7, fill) || !sentence.GetField(payload, 6, sizeof payload)
-            || (!sentence.GetFieldAsChar(5, channel) && !own))
-            continue;
-        ++counts.sentences;
-        QString& buffer = fragments[own][id];
-        if (number == 1)
-            buffer = QLatin1String(payload);
-        else
-            buffer += QLatin1String(payload);
-        if (number != count)
-            continue;
-        ++counts.messages;
-        values.clear();
-        values.reserve(buffer.size());
-        for (QChar c : qAsConst(buffer))
-            values.append(sentence.nmeaSixBitCharacterToBinary(c.toLatin1()));
-        if (decoder.Decode(values, &vessels, channel, own))
-            ++counts.decoded;
+        engine.OnReceived(QString::fromLatin1(line));
     }
     std::fclose(in);
-    std::printf("lines %ld, sentences %ld, messages %ld, decoded %ld, stations %d\n", counts.lines,
-                counts.sentences, counts.messages, counts.decoded, vessels.GetOtherVesselCount());
+    engine.OnSerialClosed(&link);
+    std::printf("lines %ld, completed messages %ld, stations %d\n", lines, reports,
+                vessels ? vessels->GetOtherVesselCount() : 0);
     return 0;
 }
 
@@ -125,6 +96,8 @@ int Decode(const char* path)
 
 int main(int argc, char** argv)
 {
+    // The engine's timers want an application object.
+    QCoreApplication app(argc, argv);
     if (argc == 2 && argv[1][0] != '-')
         return Decode(argv[1]);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--generate") == 0) {

@@ -570,6 +570,7 @@ private:
     bool handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sentence);
     QString AccessCode(AccessLevel level) const;
     bool RefuseUnsafeText(const QString& text);
+    bool RefuseAntennaDistances(int dimA, int dimB, int dimC, int dimD);
     void SendShellOperation(bool olvaneToo, AccessLevel level, ReturnType returnType,
                             const QString& command, bool silent = false);
     QString Quoted(const QString& text);
@@ -645,6 +646,8 @@ private:
     void process_get_a_data(QString line);
     void process_get_scan_data(QString line);
     void ClearWiFiListingTexts();
+    // A get listing or a scan is being read: its lines are data.
+    bool IsWiFiListingOpen() const;
 
     // ---- members ----
     int m_detectionState = Idle;
@@ -761,6 +764,7 @@ public slots:
     void onEndUpdateByFile(bool completed, QString failure);
 
 private:
+    bool HandleUpdateByFileRefusal(const cNmeaSentence& sentence);
     void HandleUpdateByFileReply(QString const& echo, unsigned int sequenceNumber,
                                  QString const& value);
     // The update's command that awaits its acknowledgement.

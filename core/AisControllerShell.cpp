@@ -132,6 +132,10 @@ bool AisController::handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sen
     int resultCode = 0;
     if (!sentence.GetFieldAsInt(ResultCodeField, resultCode))
         return false;
+    // A vendor file's command that the unit did not carry out ends the
+    // update at once, with what happened, rather than by its time-out.
+    if (m_updateByFileMode && resultCode != kResultExecuted && HandleUpdateByFileRefusal(sentence))
+        return true;
     // Ignored by the unit: the request stays pending and expires.
     if (resultCode == kResultIgnored)
         return false;

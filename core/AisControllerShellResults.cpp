@@ -3,6 +3,7 @@
 // into the signal of its item (or into an answer stored for the detection).
 
 #include "AisController.h"
+#include "Redaction.h"
 
 namespace {
 // Replies to the detection's yes-or-no questions.
@@ -186,7 +187,9 @@ void AisController::HandleTarvelResult(QString const& echo, unsigned int sequenc
     bool silent = false;
     if (!IsExpectedResult(ResultShellCommand, int(sequenceNumber), silent)) {
         // Late, duplicated, or answering a command of an earlier connection.
-        emit UnexpectedResult(echo);
+        // The echo can carry a secret (the anti-tamper password), so it is
+        // reported as the line views show it.
+        emit UnexpectedResult(RedactSecrets(echo));
         return;
     }
     int rowCount = 0;

@@ -42,6 +42,9 @@ constexpr int kMaxSentenceLength = 82;
 // Room the static-data sentence needs besides name and call sign: address,
 // commas, three digits per distance, the last two fields and the checksum.
 constexpr int kStaticDataOverhead = 31;
+// The widest antenna distances (metres) the static-data fields hold.
+constexpr int kMaxBowSternDistance = 511;
+constexpr int kMaxBeamDistance = 63;
 
 inline bool IsDigit(char c)
 {
@@ -470,7 +473,12 @@ void AisController::DecodeAisMessage(const QString& payload, char channel, bool 
         m_sixBitValues.erase(m_sixBitValues.begin() + length, m_sixBitValues.end());
     const QChar* characters = payload.constData();
     for (int i = 0; i < length; ++i) {
-        const int value = sixBit.nmeaSixBitCharacterToBinary(characters[i].toLatin1());
+        // Only '0' to 'W' and '`' to 'w' carry six bits; anything else would
+        // decode into plausible but false values (another ship's MMSI).
+        const ushort c = characters[i].unicode();
+        if (c < '0' || c > 'w' || (c > 'W' && c < '`'))
+            return;
+        const int value = sixBit.nmeaSixBitCharacterToBinary(char(c));
         if (i < m_sixBitValues.size())
             m_sixBitValues[i] = value;
         else
@@ -656,14 +664,31 @@ void AisController::SetVesselStaticData(QString name, QString callSign, int dimA
 {
     if (RefuseUnsafeText(name) || RefuseUnsafeText(callSign))
         return;
+    if (!IsLinkAttached() || RefuseAntennaDistances(dimA, dimB, dimC, dimD))
+        return;
     if (m_deviceKind == OlvaneIII)
         SendOlvaneNmeaCommandPassword();
     SendSSD(name, callSign, dimA, dimB, dimC, dimD);
 }
 
+// Wider distances do not fit their fields and would push the sentence past
+// the 82 characters a sentence may have.
+bool AisController::RefuseAntennaDistances(int dimA, int dimB, int dimC, int dimD)
+{
+    const auto within = [](int value, int most) { return value >= 0 && value <= most; };
+    if (within(dimA, kMaxBowSternDistance) && within(dimB, kMaxBowSternDistance) && within(dimC, kMaxBeamDistance)
+        && within(dimD, kMaxBeamDistance))
+        return false;
+    emit Error(tr("The antenna distances cannot be sent: A and B must be 0 to %1 m, C and D 0 to %2 m.")
+                   .arg(kMaxBowSternDistance)
+                   .arg(kMaxBeamDistance));
+    return true;
+}
+
 void AisController::SendSSD(QString name, QString callSign, int dimA, int dimB, int dimC, int dimD)
 {
-    if (!IsLinkAttached() || RefuseUnsafeText(name) || RefuseUnsafeText(callSign))
+    if (!IsLinkAttached() || RefuseUnsafeText(name) || RefuseUnsafeText(callSign)
+        || RefuseAntennaDistances(dimA, dimB, dimC, dimD))
         return;
     cNmeaSentence::EscapeReservedCharacters(name);
     cNmeaSentence::EscapeReservedCharacters(callSign);

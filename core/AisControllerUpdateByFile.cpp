@@ -7,7 +7,13 @@
 
 #include <QCoreApplication>
 
+#include "cNmeaSentence.h"
 #include "mmsiChangeNotice.h"
+
+namespace {
+// The field of a shell reply that repeats the command's sequence number.
+const int kReplySequenceField = 4;
+}
 
 void AisController::SetUpdateNoticeRunner(UpdateNoticeRunner runner)
 {
@@ -45,6 +51,20 @@ void AisController::HandleUpdateByFileReply(QString const& echo, unsigned int se
         return;
     }
     HandleTarvelResult(echo, sequenceNumber, value);
+}
+
+bool AisController::HandleUpdateByFileRefusal(const cNmeaSentence& sentence)
+{
+    int sequenceNumber = 0;
+    if (!m_updateByFileAwaiting || !sentence.GetFieldAsInt(kReplySequenceField, sequenceNumber)
+        || unsigned(sequenceNumber) != m_updateByFileSequence)
+        return false;
+    bool silent = false;
+    if (!IsExpectedResult(ResultShellCommand, sequenceNumber, silent))
+        return false;
+    m_updateByFileAwaiting = false;
+    emit updateByFileResponse(false);
+    return true;
 }
 
 void AisController::onEndUpdateByFile(bool completed, QString failure)

@@ -77,12 +77,17 @@ QString WithoutLeadingPrompt(const QString& line)
     return line.mid(start);
 }
 
-// Replies and echoes count only at the start of a line: a listing value or
-// a network name that merely contains "join", "save" or "get i" is data,
-// not an answer.
-bool BeginsWith(const QString& line, const char* text)
+// Where a reply or echo stands in the line, -1 when it does not. The module
+// may take over the line in the middle of a sentence of the unit, so its
+// answer can follow that sentence's tail: it is looked for anywhere. While
+// a listing or a scan is being read, though, a line is data (a network name
+// may well contain "join", "save" or "CMD"), and only its start counts.
+int ReplyPosition(const QString& line, const char* text, bool anywhere)
 {
-    return WithoutLeadingPrompt(line).startsWith(QLatin1String(text));
+    const QString rest = WithoutLeadingPrompt(line);
+    if (!anywhere)
+        return rest.startsWith(QLatin1String(text)) ? 0 : -1;
+    return rest.indexOf(QLatin1String(text));
 }
 
 QString WithoutLineEnds(QString line)
@@ -311,8 +316,9 @@ void AisController::handelWiFiResponse(QString line)
         return;
 
     bool silent = false;
+    const bool anywhere = !IsWiFiListingOpen();
     // After a failed entry a late "CMD" must not count as the entry.
-    if (!wifiRecoveryMode && BeginsWith(line, "CMD")) {
+    if (!wifiRecoveryMode && ReplyPosition(line, "CMD", anywhere) >= 0) {
         wifiReplyTimer->stop();
         if (IsExpectedResult(ResultWiFiCommandMode, 0, silent)) {
             ClearWiFiListingTexts();
@@ -346,9 +352,20 @@ void AisController::handelWiFiResponse(QString line)
 
 bool AisController::HandleWiFiEcho(const QString& line, bool& expected)
 {
+    // The echo that starts earliest in the line: what a set command carries
+    // (a network name such as "get info") follows its own echo.
+    const bool anywhere = !IsWiFiListingOpen();
+    const EchoRow* found = nullptr;
+    int foundAt = -1;
     for (const EchoRow& row : kEchoRows) {
-        if (!BeginsWith(line, row.text))
-            continue;
+        const int at = ReplyPosition(line, row.text, anywhere);
+        if (at >= 0 && (!found || at < foundAt)) {
+            found = &row;
+            foundAt = at;
+        }
+    }
+    if (found) {
+        const EchoRow& row = *found;
         bool silent = false;
         expected = IsExpectedResult(row.type, 0, silent);
         if (!expected) {
@@ -371,7 +388,7 @@ bool AisController::HandleWiFiEcho(const QString& line, bool& expected)
         case EchoEffect::Scan: {
             // "SCAN:Found 5": the count is the second blank-separated word.
             const QString count =
-                WithoutLineEnds(WithoutLeadingPrompt(line).section(QLatin1Char(' '), 1, 1));
+                WithoutLineEnds(WithoutLeadingPrompt(line).mid(foundAt).section(QLatin1Char(' '), 1, 1));
             wifiScanCount = count.toInt();
             wifiScanLines.clear();
             break;
@@ -423,6 +440,11 @@ void AisController::DispatchWiFiListings(const QString& line)
         process_get_a_data(line);
     if (wifiScanCount != 0)
         process_get_scan_data(line);
+}
+
+bool AisController::IsWiFiListingOpen() const
+{
+    return wifiListingI || wifiListingW || wifiListingA || wifiScanCount != 0;
 }
 
 void AisController::ClearWiFiListingTexts()
@@ -497,7 +519,7 @@ void AisController::process_get_scan_data(QString line)
 {
     // The announcement itself comes here too; a network name that holds
     // "SCAN" is data and must not cost the listing its line.
-    if (BeginsWith(line, "SCAN"))
+    if (ReplyPosition(line, "SCAN", false) == 0)
         return;
     line = WithoutLineEnds(line);
     if (wifiScanLines.size() >= kMaxScanLines) {

@@ -354,21 +354,21 @@ bool AisDecode::GetIntField(QBitArray* bits, int start, int width, unsigned& val
 bool AisDecode::GetStringField(QBitArray* bits, int start, int count, QString& text)
 {
     text.clear();
-    if (!bits || count <= 0 || start < 0 || start > bits->size())
+    // A text is read only when all its characters arrived: a message cut
+    // short must not store a shortened name over the full one.
+    if (!bits || count <= 0 || start < 0 || qint64(start) + qint64(count) * characterWidth > bits->size())
         return false;
-    const int characters = qMin(count, (bits->size() - start) / characterWidth);
-    if (characters <= 0)
-        return false;
-    text.resize(characters);
+    text.resize(count);
     QChar* out = text.data();
-    for (int i = 0; i < characters; ++i) {
+    int length = 0;
+    for (; length < count; ++length) {
         unsigned v = 0;
-        GetIntField(bits, start + i * characterWidth, characterWidth, v);
-        out[i] = QChar(ushort(v < 32 ? v + 64 : v));
+        GetIntField(bits, start + length * characterWidth, characterWidth, v);
+        // '@' pads a text to its field: what follows it is filler.
+        if (v == 0)
+            break;
+        out[length] = QChar(ushort(v < 32 ? v + 64 : v));
     }
-    int length = characters;
-    while (length > 0 && out[length - 1] == QLatin1Char('@'))
-        --length;
     text.truncate(length);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QTimer>
 
@@ -66,9 +67,20 @@ QString logTimestamp()
 }
 
 // One piece of text as read from the line: Latin-1, up to its first NUL byte.
+// The piece's line end stays, so a NUL costs only the line it is in rather
+// than gluing the stub onto the next line.
 QString pieceText(const char *bytes, qint64 length)
 {
-    return QString::fromLatin1(bytes, int(::strnlen(bytes, size_t(length))));
+    const int kept = int(::strnlen(bytes, size_t(length)));
+    if (kept < length && length > 0 && bytes[length - 1] == '\n')
+        return QString::fromLatin1(bytes, kept) + QLatin1Char('\n');
+    return QString::fromLatin1(bytes, kept);
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
 } // namespace
@@ -212,6 +224,12 @@ bool SerialController::OpenFile(const QString &fileName)
     if (IsOpen())
         return false;
     m_errorText.clear();
+    // Every replayed line would be appended to the file being read, which
+    // would then never end.
+    if (m_captureFile && isSameFile(fileName, m_captureFile->fileName())) {
+        m_errorText = tr("This file is the traffic log being recorded; stop the log before replaying it.");
+        return false;
+    }
     auto *file = new QFile(fileName);
     if (!file->open(QIODevice::ReadOnly)) {
         m_errorText = file->errorString();
@@ -509,6 +527,11 @@ bool SerialController::OpenSaveFile(const QString &fileName)
     if (m_captureFile)
         return false;
     m_saveErrorText.clear();
+    // Opening for writing would empty the log that is being replayed.
+    if (m_replayFile && isSameFile(fileName, m_replayFile->fileName())) {
+        m_saveErrorText = tr("This file is the traffic log being replayed.");
+        return false;
+    }
     auto *file = new QFile(fileName);
     // Unbuffered, so that a full disk shows at the line that did not fit.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {

@@ -1,12 +1,22 @@
 #include "VesselData.h"
 
-#include <limits>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "MonotonicClock.h"
 
 namespace {
-const qint64 kOutdatedMs = qint64(VesselData::OutdatedSeconds) * 1000;
-const qint64 kNoStation = std::numeric_limits<qint64>::max();
+// Removing stations moves the rest of the list, so removals wait until a
+// thirty-second of the list is due (each removal then costs a few moves) or
+// the first of them has waited this long.
+const int kRemovalShare = 32;
+const qint64 kLongestRemovalDelayMs = 1000;
+
+bool IsOutdated(qint64 now, qint64 updatedMs)
+{
+    return (now - updatedMs) / 1000 >= VesselData::OutdatedSeconds;
+}
 
 void SetPositionOf(VesselData::Vessel& vessel, double latitude, double longitude)
 {
@@ -19,7 +29,6 @@ void SetPositionOf(VesselData::Vessel& vessel, double latitude, double longitude
 
 VesselData::VesselData(QObject* parent)
     : QObject(parent)
-    , oldestUpdateMs(kNoStation)
 {
     ClearOwnVessel();
 }
@@ -30,7 +39,8 @@ void VesselData::Clear()
 {
     otherVessels.clear();
     indexByMmsi.clear();
-    oldestUpdateMs = kNoStation;
+    ageQueue.clear();
+    marked.clear();
 }
 
 void VesselData::ClearOwnVessel()
@@ -46,27 +56,22 @@ void VesselData::ClearOwnVesselPosition()
 
 void VesselData::ClearOutdatedVessels()
 {
-    // Runs before every received AIS sentence: while the stalest station is
-    // still fresh enough there is nothing to look at.
+    // Runs before every received AIS sentence, so it looks only at the
+    // stations whose age is up, never at the whole list.
     const qint64 now = MonotonicClock::NowMs();
-    if (otherVessels.isEmpty() || now - oldestUpdateMs < kOutdatedMs)
-        return;
-
-    QVector<Vessel> kept;
-    kept.reserve(otherVessels.size());
-    qint64 oldest = kNoStation;
-    for (Vessel& vessel : otherVessels) {
-        const qint64 updated = vessel.lastUpdate.msecsSinceReference();
-        if ((now - updated) / 1000 >= OutdatedSeconds)
+    while (!ageQueue.empty() && IsOutdated(now, ageQueue.front().updatedMs)) {
+        const AgeEntry entry = std::move(ageQueue.front());
+        ageQueue.pop_front();
+        if (!IsCurrent(entry) || marked.contains(entry.mmsi))
             continue;
-        oldest = qMin(oldest, updated);
-        kept.append(std::move(vessel));
+        if (marked.isEmpty())
+            firstMarkedMs = now;
+        marked.insert(entry.mmsi);
     }
-    const bool removed = kept.size() != otherVessels.size();
-    otherVessels.swap(kept);
-    oldestUpdateMs = oldest;
-    if (removed)
-        RebuildIndex();
+    if (marked.isEmpty())
+        return;
+    if (marked.size() * kRemovalShare >= otherVessels.size() || now - firstMarkedMs >= kLongestRemovalDelayMs)
+        RemoveMarked();
 }
 
 void VesselData::SetOwnVessel(const QString& mmsi, VesselType type, double sog, double cog, char channel)
@@ -109,10 +114,17 @@ void VesselData::SetOtherVessel(const QString& mmsi, VesselType type, double sog
     vessel->type = type;
     vessel->sog = sog;
     vessel->cog = cog;
-    SetPositionOf(*vessel, latitude, longitude);
+    // 91 degrees of latitude or 181 of longitude say "not available"; that
+    // and anything else off the globe is no position, never 0°N 0°E.
+    if (latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0)
+        SetPositionOf(*vessel, latitude, longitude);
+    else
+        vessel->position.reset();
     vessel->lastUpdate.start();
     vessel->channel = channel;
-    NoteUpdate(vessel->lastUpdate.msecsSinceReference());
+    // A new report brings a station found outdated back to life.
+    marked.remove(mmsi);
+    NoteUpdate(*vessel);
 }
 
 // Static data alone never keeps a station alive: a known station keeps its
@@ -173,12 +185,18 @@ VesselData::Vessel* VesselData::FindOrAppend(const QString& mmsi)
     if (found != indexByMmsi.constEnd())
         return &otherVessels[found.value()];
 
+    if (otherVessels.size() >= MaxStations) {
+        // Room for a thirty-second of the list at once, so a stream of new
+        // stations moves the list once every so many, not on each.
+        MarkStalest(MaxStations / kRemovalShare);
+        RemoveMarked();
+    }
     Vessel vessel;
     vessel.mmsi = mmsi;
     vessel.lastUpdate.start();
-    NoteUpdate(vessel.lastUpdate.msecsSinceReference());
     indexByMmsi.insert(mmsi, otherVessels.size());
     otherVessels.append(vessel);
+    NoteUpdate(otherVessels.last());
     return &otherVessels.last();
 }
 
@@ -191,15 +209,63 @@ const VesselData::Vessel* VesselData::OtherAt(int index) const
     return &otherVessels.at(index);
 }
 
-void VesselData::NoteUpdate(qint64 atMs)
+void VesselData::NoteUpdate(const Vessel& vessel)
 {
-    oldestUpdateMs = qMin(oldestUpdateMs, atMs);
+    ageQueue.push_back({vessel.lastUpdate.msecsSinceReference(), vessel.mmsi});
+    // Stale entries pile up while stations keep reporting; once they
+    // outnumber the live ones the queue is made again from the list.
+    if (ageQueue.size() > size_t(otherVessels.size()) * 4 + 1024)
+        RebuildAgeQueue();
 }
 
-void VesselData::RebuildIndex()
+bool VesselData::IsCurrent(const AgeEntry& entry) const
 {
-    indexByMmsi.clear();
-    indexByMmsi.reserve(otherVessels.size());
-    for (int i = 0; i < otherVessels.size(); ++i)
-        indexByMmsi.insert(otherVessels.at(i).mmsi, i);
+    const int index = indexByMmsi.value(entry.mmsi, -1);
+    return index >= 0 && otherVessels.at(index).lastUpdate.msecsSinceReference() == entry.updatedMs;
+}
+
+void VesselData::MarkStalest(int count)
+{
+    while (count > 0 && !ageQueue.empty()) {
+        const AgeEntry entry = std::move(ageQueue.front());
+        ageQueue.pop_front();
+        if (!IsCurrent(entry) || marked.contains(entry.mmsi))
+            continue;
+        marked.insert(entry.mmsi);
+        --count;
+    }
+}
+
+void VesselData::RemoveMarked()
+{
+    // Only the stations after the first removed one move; their index
+    // entries are updated in place rather than built again.
+    int write = 0;
+    for (int read = 0; read < otherVessels.size(); ++read) {
+        Vessel& vessel = otherVessels[read];
+        if (marked.contains(vessel.mmsi)) {
+            indexByMmsi.remove(vessel.mmsi);
+            continue;
+        }
+        if (write != read) {
+            otherVessels[write] = std::move(vessel);
+            indexByMmsi[otherVessels.at(write).mmsi] = write;
+        }
+        ++write;
+    }
+    otherVessels.resize(write);
+    marked.clear();
+}
+
+void VesselData::RebuildAgeQueue()
+{
+    std::vector<AgeEntry> entries;
+    entries.reserve(size_t(otherVessels.size()));
+    for (const Vessel& vessel : otherVessels) {
+        if (!marked.contains(vessel.mmsi))
+            entries.push_back({vessel.lastUpdate.msecsSinceReference(), vessel.mmsi});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const AgeEntry& a, const AgeEntry& b) { return a.updatedMs < b.updatedMs; });
+    ageQueue.assign(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
 }

@@ -2,12 +2,15 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
 
 #include "GeoPosition.h"
 #include "MonotonicTimer.h"
+
+#include <deque>
 
 // The own vessel as the unit transmits it and the other AIS stations that it
 // receives, in the order of their first report, each MMSI at most once.
@@ -42,6 +45,10 @@ public:
 
     // A station without a position report of its own for this long is removed.
     static const int OutdatedSeconds = 601;
+    // The most stations kept at once. A receiver in the busiest waters hears
+    // a few thousand stations at most; past this the stalest are dropped, so
+    // a feed of endless distinct MMSIs cannot take the memory.
+    static const int MaxStations = 5000;
 
     explicit VesselData(QObject* parent = nullptr);
     ~VesselData() override;
@@ -76,16 +83,28 @@ public:
     double GetOtherVesselBearing(int index) const;
 
 private:
+    // One entry for every time a station's age restarted, oldest first.
+    // An entry whose station has restarted since is stale and skipped.
+    struct AgeEntry {
+        qint64 updatedMs;
+        QString mmsi;
+    };
+
     Vessel* FindOrAppend(const QString& mmsi);
     const Vessel* OtherAt(int index) const;
-    void NoteUpdate(qint64 atMs);
-    void RebuildIndex();
+    void NoteUpdate(const Vessel& vessel);
+    bool IsCurrent(const AgeEntry& entry) const;
+    void MarkStalest(int count);
+    void RemoveMarked();
+    void RebuildAgeQueue();
 
     Vessel ownVessel;
     QVector<Vessel> otherVessels;
     // MMSI -> index into otherVessels, so a report need not search the list.
     QHash<QString, int> indexByMmsi;
-    // No station was updated before this clock reading, so ageing can skip
-    // the list until this is old enough.
-    qint64 oldestUpdateMs = 0;
+    std::deque<AgeEntry> ageQueue;
+    // Stations found outdated (or dropped for room) but not yet taken out of
+    // the list: removal moves the list, so it is done for many at once.
+    QSet<QString> marked;
+    qint64 firstMarkedMs = 0;
 };

@@ -315,37 +315,56 @@ bool cUpdateByFile::processFile(QString fileName)
 
 bool cUpdateByFile::Prepare(const QString& fileName, QString& refusal)
 {
-    // A file that cannot be read, fails its check or is for another unit is
-    // refused without a word, as is one without entries.
-    if (!openAndTestFile(fileName))
+    // Every refusal says why: "Change MMSI" must never seem to do nothing.
+    if (!openAndTestFile(fileName)) {
+        refusal = m_readFailure.isEmpty()
+            ? tr("The vendor supplied file was not used: it is damaged (its check does not match its "
+                 "contents). Nothing was sent to the unit.")
+            : m_readFailure;
         return false;
+    }
     if (!IsTag(FirstLine()))
         ReadUnitSerialNumbers();
     const eCfgKeyType keyType = checkSerialNumberMatch();
     if (keyType == KeyNoMatch) {
-        if (!SerialNumbersKnown())
-            refusal = tr("The vendor supplied file could not be checked against the AIS unit: the "
-                         "unit did not report its serial numbers. Nothing was sent to the unit.");
+        refusal = SerialNumbersKnown()
+            ? tr("The vendor supplied file was not used: it is meant for another AIS unit. Nothing was "
+                 "sent to the unit.")
+            : tr("The vendor supplied file could not be checked against the AIS unit: the "
+                 "unit did not report its serial numbers. Nothing was sent to the unit.");
         return false;
     }
     refusal = FindUnsafeEntry();
     if (!refusal.isEmpty())
         return false;
-    return createCommands(keyType) > 0;
+    if (createCommands(keyType) > 0)
+        return true;
+    refusal = tr("The vendor supplied file was not used: it holds no settings for the AIS unit. Nothing "
+                 "was sent to the unit.");
+    return false;
 }
 
 bool cUpdateByFile::openAndTestFile(QString fileName)
 {
     resetKeyIndex();
     m_descrambled.clear();
+    m_readFailure.clear();
     QFile vendorFile(fileName);
-    if (!vendorFile.open(QIODevice::ReadOnly))
+    if (!vendorFile.open(QIODevice::ReadOnly)) {
+        m_readFailure = tr("The vendor supplied file could not be read (%1). Nothing was sent to the unit.")
+                            .arg(vendorFile.errorString());
         return false;
-    if (vendorFile.size() > MaxFileSize)
+    }
+    const QString tooLarge = tr("The vendor supplied file was not used: it is far larger than any vendor "
+                                "file. Nothing was sent to the unit.");
+    if (vendorFile.size() > MaxFileSize) {
+        m_readFailure = tooLarge;
         return false;
+    }
     m_descrambled = vendorFile.read(MaxFileSize + 1);
     if (m_descrambled.size() > MaxFileSize) {
         m_descrambled.clear();
+        m_readFailure = tooLarge;
         return false;
     }
     // decrypt() takes at most an unsigned short's worth at a time.

@@ -164,4 +164,6 @@ private:
     Tags m_tags;
     FileChooser m_fileChooser;
     ErrorReporter m_errorReporter;
+    // Why the last file could not be read; empty when it was read.
+    QString m_readFailure;
 };

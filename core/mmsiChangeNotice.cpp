@@ -1,70 +1,46 @@
 #include "mmsiChangeNotice.h"
 
-#include <QFont>
-#include <QGridLayout>
-#include <QIcon>
-#include <QLabel>
-#include <QPushButton>
+#include "ui_mmsiChangeNotice.h"
+
+#include <QLayout>
 
 mmsiChangeNotice::mmsiChangeNotice(QWidget* parent)
     // Qt::Dialog with the hints: without it the hints alone would make the
     // dialog a child widget of its parent rather than a window of its own.
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
+    , ui(new Ui::mmsiChangeNotice)
 {
-    setObjectName(QStringLiteral("mmsiChangeNotice"));
-    setWindowModality(Qt::ApplicationModal);
-    setModal(true);
-    resize(385, 239);
-    setWindowIcon(QIcon(QStringLiteral(":/Images/Resources/Quaymark2.ico")));
-
-    gridLayout = new QGridLayout(this);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-
-    label = new QLabel(this);
-    label->setObjectName(QStringLiteral("label"));
-    QFont font = label->font();
-    font.setPointSize(12);
-    font.setWeight(75);
-    label->setFont(font);
-    label->setScaledContents(true);
-    label->setWordWrap(true);
-    gridLayout->addWidget(label, 0, 0);
-
-    resetButton = new QPushButton(this);
-    resetButton->setObjectName(QStringLiteral("resetButton"));
-    resetButton->setMinimumWidth(100);
-    gridLayout->addWidget(resetButton, 1, 0);
-
-    connect(resetButton, &QPushButton::clicked, this, &QDialog::accept);
-    retranslateUi();
+    ui->setupUi(this);
+    GrowToFitText();
 }
+
+mmsiChangeNotice::~mmsiChangeNotice() = default;
 
 void mmsiChangeNotice::SetFailure(const QString& reason)
 {
     m_failure = true;
-    m_reason = reason;
-    retranslateUi();
+    setWindowTitle(tr("MMSI update failed"));
+    ui->label->setText(tr("The process to change the MMSI has failed.\n\n%1\n\nDisconnect Quaymark2, "
+                          "reconnect and check the AIS unit's configuration.")
+                           .arg(reason));
+    GrowToFitText();
 }
 
-void mmsiChangeNotice::retranslateUi()
+// The form's height suits the short report of a completed update; a failure
+// says more, and the instruction at its end must not be cut off.
+void mmsiChangeNotice::GrowToFitText()
 {
-    if (!m_failure) {
-        setWindowTitle(tr("MMSI update completed"));
-        label->setText(tr("The process to change the MMSI has completed.\n\nThe AIS unit will reset, "
-                          "so it is necessary to disconnect Quaymark2 and reconnect."));
-    } else {
-        setWindowTitle(tr("MMSI update failed"));
-        label->setText(tr("The process to change the MMSI has failed.\n\n%1\n\nDisconnect Quaymark2, "
-                          "reconnect and check the AIS unit's configuration.")
-                           .arg(m_reason));
-    }
-    resetButton->setText(tr("Disconnect"));
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void mmsiChangeNotice::showEvent(QShowEvent* event)
 {
+    GrowToFitText();
     QDialog::showEvent(event);
     // The notice is the one thing left to do: it takes the focus.
     activateWindow();
-    resetButton->setFocus();
+    ui->resetButton->setFocus();
 }

@@ -3,23 +3,22 @@
 #include <QDialog>
 #include <QString>
 
-class QGridLayout;
-class QLabel;
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class mmsiChangeNotice;
+}
 
 // The notice at the end of an update from a vendor configuration file. Its
 // one button ("Disconnect") accepts it; the engine then ends the program so
 // that the user reconnects to the unit, which resets after the update.
-//
-// The widgets are built here rather than from a designer form, so that the
-// dialog stays in the core library; their object names are those a form
-// would give them.
 class mmsiChangeNotice : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit mmsiChangeNotice(QWidget* parent = nullptr);
+    ~mmsiChangeNotice() override;
 
     // Turns the notice into the report of an update that stopped part-way:
     // `reason` says what went wrong and what state the unit may be in.
@@ -30,11 +29,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void retranslateUi();
+    void GrowToFitText();
 
-    QGridLayout* gridLayout = nullptr;
-    QLabel* label = nullptr;
-    QPushButton* resetButton = nullptr;
+    std::unique_ptr<Ui::mmsiChangeNotice> ui;
     bool m_failure = false;
-    QString m_reason;
 };

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const VesselData::Vessel v = vessels.GetOtherVessel(0);
             CHECK(IsMmsiKey(v.mmsi));
             CHECK(v.name.size() <= 20 && v.callSign.size() <= 7);
-            CHECK(!v.name.endsWith('@') && !v.callSign.endsWith('@'));
+            CHECK(!v.name.contains('@') && !v.callSign.contains('@'));
             if (v.position) {
                 CHECK(v.position->Latitude() >= -90 && v.position->Latitude() <= 90);
                 CHECK(v.position->Longitude() >= -180 && v.position->Longitude() <= 180);
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CHECK(value < (1u << width));
     QString text;
     const bool gotText = decoder.GetStringField(bits.get(), start, width, text);
-    CHECK(gotText == (width > 0 && start >= 0 && start + 6 <= bits->size()));
-    CHECK(text.size() <= qMax(width, 0) && !text.endsWith('@'));
+    CHECK(gotText == (width > 0 && start >= 0 && qint64(start) + qint64(width) * 6 <= bits->size()));
+    CHECK(text.size() <= qMax(width, 0) && !text.contains('@'));
     decoder.GetLongitude(int(value));
     decoder.GetLatitude(int(value));
     return 0;

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 
 #include <cctype>
 #include <climits>
@@ -151,8 +152,11 @@ void cGetVdrThread::run()
 
     emit updateStatus(StatusFetching, m_total);
     retrieve(long(m_files.first().dayTime), long(m_files.last().dayTime), true);
-    if (m_fault == Fault::PortNotOpened || m_fault == Fault::NoPrompt) {
-        // Nothing was fetched: the last output, if any, stays as it was.
+    if (m_fault != Fault::None) {
+        // A run that did not fetch its whole range destroys no earlier
+        // result: the last output stays as it was, and the part of a day
+        // file that came is not left behind.
+        QFile::remove(m_outputFolder + QStringLiteral("/temp.vdr"));
         emit updateStatus(StatusFailed, 0);
         return;
     }
@@ -446,8 +450,10 @@ void cGetVdrThread::keepRecords(const QString &path, int size)
 
 int cGetVdrThread::output(const char *path)
 {
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // Written beside the old log and put in its place only when complete, so
+    // a failed write (a full disk) leaves the earlier result as it was.
+    QSaveFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         m_fault = Fault::OutputFailed;
         return 0;
     }
@@ -459,9 +465,10 @@ int cGetVdrThread::output(const char *path)
             break;
         report(throttle, ++written, false);
     }
-    if (written < m_records.size() || !file.flush())
+    if (written < m_records.size() || !file.commit()) {
+        file.cancelWriting();
         m_fault = Fault::OutputFailed;
-    file.close();
+    }
     if (written > 0)
         report(throttle, written, true);
     return written;

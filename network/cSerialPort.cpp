@@ -103,7 +103,9 @@ int cSerialPort::write(const char *data, int length)
         return length < 0 ? 0 : length;
     if (m_port->isOpen()) {
         m_port->write(data, length);
-        pushOutput(length);
+        QElapsedTimer timer;
+        timer.start();
+        pushOutput(timer, outputBoundMs(length));
     }
     return length;
 }
@@ -116,26 +118,42 @@ int cSerialPort::write(char byte)
 
 int cSerialPort::writeline(const QByteArray &text)
 {
-    for (char byte : text)
-        write(&byte, 1);
+    // Byte by byte, each sent before the next, but against one deadline for
+    // the whole line: a unit that stops taking bytes costs about a second,
+    // not a second for every byte.
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 boundMs = outputBoundMs(text.size());
+    for (char byte : text) {
+        if (!m_port->isOpen())
+            break;
+        m_port->write(&byte, 1);
+        if (!pushOutput(timer, boundMs))
+            break;
+    }
     return text.size();
 }
 
-// Writes from the port's buffer to the device until nothing waits, allowing
-// the line time for the bytes plus a second.
-void cSerialPort::pushOutput(int length)
+// The line time for `length` bytes plus a second.
+qint64 cSerialPort::outputBoundMs(int length) const
 {
     const int bitsPerSecond = qMax(50, int(m_port->baudRate()));
-    const int boundMs = 1000 + int(qint64(length) * 10 * 1000 / bitsPerSecond);
-    QElapsedTimer timer;
-    timer.start();
+    return 1000 + qint64(length) * 10 * 1000 / bitsPerSecond;
+}
+
+// Writes from the port's buffer to the device until nothing waits or the
+// bound, counted from `timer`'s start, has passed; false in that case or
+// when the device failed.
+bool cSerialPort::pushOutput(const QElapsedTimer &timer, qint64 boundMs)
+{
     while (m_port->isOpen() && m_port->bytesToWrite() > 0) {
         const qint64 left = boundMs - timer.elapsed();
         if (left <= 0 || !m_port->waitForBytesWritten(int(left))) {
             checkDevice();
-            break;
+            return false;
         }
     }
+    return m_port->isOpen();
 }
 
 // Waits until `wanted` bytes are buffered or `waitMs` has passed; a wait of

@@ -3,6 +3,7 @@
 #include "BaudRate.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
 class QSerialPort;
 
@@ -58,7 +59,8 @@ public:
 
 private:
     bool waitForInput(int wanted, int waitMs);
-    void pushOutput(int length);
+    qint64 outputBoundMs(int length) const;
+    bool pushOutput(const QElapsedTimer &timer, qint64 boundMs);
     bool checkDevice();
     void lowerDtr();
 

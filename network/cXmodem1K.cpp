@@ -86,9 +86,12 @@ void cXmodem1K::releaseBuffer()
 }
 
 // Reads single bytes until a block header. False when the call is over
-// instead (end of file or deadline), with its result in `result`.
+// instead (end of file or deadline), with its result in `result`. After a
+// first block, silence is answered with NAK, as XMODEM receivers do, so a
+// sender whose block was lost on the line sends it again.
 bool cXmodem1K::headerWait(int &blockLength, bool &headerError, int &result)
 {
+    Clock::time_point quietSince = Clock::now();
     for (;;) {
         if (checkTimeout()) {
             m_inTransfer = false;
@@ -99,6 +102,10 @@ bool cXmodem1K::headerWait(int &blockLength, bool &headerError, int &result)
         switch (byte) {
         case -1:
         case 0:
+            if (!m_firstBlock && Clock::now() - quietSince >= std::chrono::milliseconds(m_timing.silenceNakMs)) {
+                write_byte(NAK);
+                quietSince = Clock::now();
+            }
             break;
         case SOH:
             blockLength = 128;
@@ -115,6 +122,7 @@ bool cXmodem1K::headerWait(int &blockLength, bool &headerError, int &result)
             // A stray byte, or CAN from the sender: the sender's own deadline
             // or ours ends the transfer.
             headerError = true;
+            quietSince = Clock::now();
             break;
         }
     }
@@ -161,8 +169,14 @@ int cXmodem1K::getPacket()
             cancel();
             return -1;
         }
+        // Only block 1 starts a file: a first block with another number means
+        // this attempt began in the middle of the sender's file, and taking it
+        // would write the file's tail at its start.
         if (m_firstBlock) {
-            m_blockNumber = number;
+            if (number != 1) {
+                cancel();
+                return -1;
+            }
             m_firstBlock = false;
         }
         if (number == static_cast<unsigned char>(m_blockNumber - 1)) {
@@ -193,29 +207,42 @@ int cXmodem1K::receiveFile(char const *path, int size, ProgressFunction progress
     const long long announced = std::max(size, 0);
     long long remaining = announced;
     bool failed = false;
+    bool anyBlock = false;
     int length = 0;
     do {
         length = getPacket();
         if (length < 0) {
             failed = true;
         } else if (length > 0) {
+            anyBlock = true;
             const long long count = std::min<long long>(length, remaining);
-            // A block beyond the announced size, or a file that will not take
-            // the data, ends the transfer; the sender's fill is never written.
-            if (count == 0 || file.write(reinterpret_cast<const char *>(m_buffer.data() + 2), count) != count) {
+            if (count == 0) {
+                // A block beyond the announced size: the file is complete and
+                // the sender's fill is never written.
                 cancel();
                 length = 0;
+            } else if (file.write(reinterpret_cast<const char *>(m_buffer.data() + 2), count) != count) {
+                cancel();
+                failed = true;
             } else {
                 remaining -= count;
             }
         }
         if (progress)
             progress(percentOf(announced - remaining, announced));
-    } while (length > 0);
+    } while (length > 0 && !failed);
 
     releaseBuffer();
     file.close();
-    return failed ? -1 : int(announced - remaining);
+    // A file that ended before its announced size looks like a short success
+    // otherwise; it is a failure, and the part that came is not kept.
+    if (!failed && remaining > 0 && anyBlock)
+        failed = true;
+    if (failed || !anyBlock) {
+        file.remove();
+        return failed ? -1 : 0;
+    }
+    return int(announced - remaining);
 }
 
 bool cXmodem1K::sendPacket()

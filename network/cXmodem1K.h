@@ -28,6 +28,7 @@ public:
         unsigned int blockWriteMs = 2000;  // sending: the 1024 data bytes
         unsigned int answerMs = 2000;      // sending: for ACK, NAK or CAN after a block
         unsigned int controlByteMs = 10;   // every single control byte read or written
+        unsigned int silenceNakMs = 1000;  // receiving: silence after which NAK asks for the block again
     };
 
     cXmodem1K(ReadFunction read, WriteFunction write);
@@ -38,8 +39,10 @@ public:
     void setTiming(const Timing &timing) { m_timing = timing; }
 
     // Receives into `path` (created or truncated), never more than `size`
-    // bytes. Returns the bytes written, -1 when the transfer failed, 0 at once
-    // when a transfer is under way or the file cannot be created.
+    // bytes. Returns the bytes written, `size`, when the file arrived whole; -1 when
+    // the transfer failed or ended short, 0 when no sender answered, at once
+    // when a transfer is under way or when the file cannot be created. On
+    // -1 and 0 no file is left behind (it may hold passwords).
     int receiveFile(char const *path, int size, ProgressFunction progress);
     // Sends the whole file. Returns the file bytes in acknowledged blocks;
     // 0 at once when a transfer is under way or the file cannot be opened.

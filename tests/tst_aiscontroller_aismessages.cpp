@@ -117,6 +117,37 @@ private slots:
         QCOMPARE(vdmB + vdoA + vdoB, 0);
     }
 
+    // Only '0'-'W' and '`'-'w' carry six bits; a payload holding any other
+    // character (with a correct checksum) is not decoded at all, rather than
+    // being stored under a plausible but false MMSI.
+    void payloadOutsideTheSixBitSetIsNotDecoded_data()
+    {
+        QTest::addColumn<QChar>("character");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("a byte above 0x7F") << QChar(0xE5) << false;
+        QTest::newRow("X, in the gap") << QChar('X') << false;
+        QTest::newRow("_, in the gap") << QChar('_') << false;
+        QTest::newRow("x, above the set") << QChar('x') << false;
+        QTest::newRow("blank") << QChar(' ') << false;
+        QTest::newRow("W, the last of the first run") << QChar('W') << true;
+        QTest::newRow("`, the first of the second run") << QChar('`') << true;
+    }
+    void payloadOutsideTheSixBitSetIsNotDecoded()
+    {
+        QFETCH(QChar, character);
+        QFETCH(bool, decoded);
+        const QString line = AisEncoder::ClassAPosition(1, 235000001, 100, 601000, 3001000, 900)
+                                 .Sentences(QStringLiteral("AIVDM"))
+                                 .first();
+        QString body = line.mid(1, line.indexOf('*') - 1);
+        const int payloadStart = body.indexOf(QLatin1String(",A,")) + 3;
+        body[payloadStart + 3] = character;  // inside the MMSI
+        QSignalSpy received(&engine(), &AisController::VesselDataReceived);
+        QVERIFY(sendLines({AisEncoder::Sentence(body)}));
+        QCOMPARE(received.count(), 1);  // the sentence arrived either way
+        QCOMPARE(received.last().first().value<VesselData*>()->GetOtherVesselCount(), decoded ? 1 : 0);
+    }
+
     // A unit that sends only broken fragments for a long time leaves nothing
     // behind that spoils the next complete message.
     void endlessPartialFragmentsAreDropped()

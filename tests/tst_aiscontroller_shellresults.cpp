@@ -334,6 +334,19 @@ private slots:
         QCOMPARE(unexpected.first().first().toString(), QString("vok"));
     }
 
+    // A late or repeated answer to the password command must not carry the
+    // password out in the clear.
+    void unexpectedReplyIsRedacted()
+    {
+        m_rig->unit().addFault(FakeUnit::Fault::DuplicateReply, "setatsecret");
+        QSignalSpy unexpected(&engine(), &AisController::UnexpectedResult);
+        engine().AntiTamperSetPassword(QStringLiteral("Sea2Secret"));
+        QVERIFY(unexpected.wait(3000));
+        const QString reported = unexpected.first().first().toString();
+        QVERIFY2(reported.startsWith("setatsecret"), qPrintable(reported));
+        QVERIFY2(!reported.contains("Sea2"), qPrintable(reported));
+    }
+
     void emptyValueGivesZero()
     {
         m_rig->unit().setShellReply("nvgeti \"msg18tilow\"", {"180"});

@@ -197,6 +197,39 @@ private slots:
         QCOMPARE(AisControllerTestAccess::PendingList(engine()), QString());
     }
 
+    // Distances outside what their fields hold would push the static-data
+    // sentence past 82 characters: refused before anything is sent.
+    void antennaDistancesOutOfRangeAreRefused_data()
+    {
+        QTest::addColumn<QList<int>>("distances");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("largest") << QList<int>{511, 511, 63, 63} << true;
+        QTest::newRow("zero") << QList<int>{0, 0, 0, 0} << true;
+        QTest::newRow("A 512") << QList<int>{512, 0, 0, 0} << false;
+        QTest::newRow("B 1000") << QList<int>{0, 1000, 0, 0} << false;
+        QTest::newRow("C 64") << QList<int>{0, 0, 64, 0} << false;
+        QTest::newRow("D negative") << QList<int>{0, 0, 0, -1} << false;
+        QTest::newRow("A negative") << QList<int>{-100, 0, 0, 0} << false;
+    }
+    void antennaDistancesOutOfRangeAreRefused()
+    {
+        QFETCH(QList<int>, distances);
+        QFETCH(bool, sent);
+        QVERIFY(openAs(AisController::OlvaneIII));
+        QSignalSpy errors(&engine(), &AisController::Error);
+        const QString name(20, QChar('N'));
+        const QList<QByteArray> lines = m_wire->linesOf([&](AisController& e) {
+            e.SetVesselStaticData(name, "ABC1234", distances[0], distances[1], distances[2], distances[3]);
+            e.SendSSD(name, "ABC1234", distances[0], distances[1], distances[2], distances[3]);
+        });
+        QCOMPARE(errors.count(), sent ? 0 : 2);
+        QCOMPARE(lines.isEmpty(), !sent);
+        for (const QByteArray& line : lines)
+            QVERIFY2(line.size() <= 82 + 2, line.constData());
+        if (!sent)
+            QCOMPARE(AisControllerTestAccess::PendingList(engine()), QString());
+    }
+
     void nothingIsSentWithoutALink()
     {
         AisController engine;

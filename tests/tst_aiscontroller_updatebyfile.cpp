@@ -187,16 +187,16 @@ private slots:
         QVERIFY(m_updater->processFile(fileFor(kUnitPca)));
         QVERIFY(waitUntilHandled(kCommands.at(3)));
         QCOMPARE(commandsAtLevel(3).last().replyCode, 1);
-        QCOMPARE(errors.size(), 1);
-        QVERIFY(m_notices.isEmpty());
-
-        MonotonicClock::AdvanceTestTime(cUpdateByFile::ResultTimeoutMs);
+        // At once, without waiting out the time-out, and saying what happened.
         QTRY_COMPARE(m_notices.size(), 1);
+        QCOMPARE(errors.size(), 0);
         const Notice notice = m_notices.first();
         QVERIFY(notice.failure);
         QCOMPARE(notice.title, QString("MMSI update failed"));
+        QVERIFY2(notice.text.contains("did not accept command 4 of 6"), qPrintable(notice.text));
+        QVERIFY2(!notice.text.contains("within"), qPrintable(notice.text));
         QVERIFY2(notice.text.contains("has no MMSI now"), qPrintable(notice.text));
-        QVERIFY2(notice.text.contains("4 of 6"), qPrintable(notice.text));
+        QCOMPARE(m_rig->pendingCount(), 0);
 
         // Nothing after the refused command, and nothing left on disk.
         QTest::qWait(100);

@@ -115,15 +115,26 @@ void TestAisDecode::storesOtherStation_data()
                        AisEncoder::StaticPartB(338123456, 37, "WDX1234").Payload()}
         << true << "338123456" << 0 << 0.0 << 0.0 << false << 0.0 << 0.0 << "SMALL BOAT" << "WDX1234"
         << '\0';
-    QTest::newRow("class B part A cut after its first name character")
-        << QStringList{AisEncoder::StaticPartA(338123456, "X").Payload().left(8)} << true << "338123456" << 0
-        << 0.0 << 0.0 << false << 0.0 << 0.0 << "X" << none << '\0';
-    // Values that mean "not available" are taken as they come; the position
-    // store turns the out-of-range ones into 0.
+    QTest::newRow("class B part A cut short keeps the full name")
+        << QStringList{AisEncoder::StaticPartA(338123456, "SMALL BOAT").Payload(),
+                       AisEncoder::StaticPartA(338123456, "SMALL BOAT").Payload().left(12)}
+        << false << "338123456" << 0 << 0.0 << 0.0 << false << 0.0 << 0.0 << "SMALL BOAT" << none << '\0';
+    QTest::newRow("name ends at its first filler")
+        << QStringList{AisEncoder::AidToNavigation(992351234, 1, "NORTH BUOY@????????", 0, 0).Payload()}
+        << true << "992351234" << 5 << 0.0 << 0.0 << true << 0.0 << 0.0 << "NORTH BUOY" << none << 'B';
+    // Speed and course values that mean "not available" are taken as they
+    // come; a position that is not available is no position, not 0°N 0°E.
     QTest::newRow("not-available values")
         << QStringList{AisEncoder::ClassAPosition(1, 235012345, 1023, 181 * 600000, 91 * 600000, 3600)
                            .Payload()}
-        << true << "235012345" << 1 << 102.3 << 360.0 << true << 0.0 << 0.0 << none << none << 'B';
+        << true << "235012345" << 1 << 102.3 << 360.0 << false << 0.0 << 0.0 << none << none << 'B';
+    QTest::newRow("latitude off the globe")
+        << QStringList{AisEncoder::ClassAPosition(1, 235012345, 1, 600000, 95 * 600000, 0).Payload()}
+        << true << "235012345" << 1 << 0.1 << 0.0 << false << 0.0 << 0.0 << none << none << 'B';
+    QTest::newRow("a report without position drops the earlier one")
+        << QStringList{AisEncoder::ClassAPosition(1, 235012345, 1, 600000, 600000, 0).Payload(),
+                       AisEncoder::ClassAPosition(1, 235012345, 1, 181 * 600000, 600000, 0).Payload()}
+        << true << "235012345" << 1 << 0.1 << 0.0 << false << 0.0 << 0.0 << none << none << 'B';
     QTest::newRow("an ignored message in between changes nothing")
         << QStringList{AisEncoder::ClassAPosition(1, 235012345, 50, 0, 0, 0).Payload(),
                        AisEncoder::ClassBExtendedPosition(235012345, 99, 0, 0, 0, "OTHER").Payload()}
@@ -279,7 +290,7 @@ void TestAisDecode::minimumLengthIsExact_data()
     QTest::newRow("9") << AisEncoder::SarPosition(1, 0, 0, 0, 0, 0).Payload() << 168;
     QTest::newRow("18") << AisEncoder::ClassBPosition(1, 0, 0, 0, 0).Payload() << 168;
     QTest::newRow("21") << AisEncoder::AidToNavigation(1, 1, "N", 0, 0).Payload() << 272;
-    QTest::newRow("24 part A") << AisEncoder::StaticPartA(1, "N").Payload() << 46;
+    QTest::newRow("24 part A, the whole name") << AisEncoder::StaticPartA(1, "N").Payload() << 160;
     QTest::newRow("24 part B") << AisEncoder::StaticPartB(1, 37, "C").Payload() << 168;
 }
 
@@ -378,12 +389,16 @@ void TestAisDecode::readsText_data()
     // 0 is '@', 1 'A', 31 '_', 32 ' ', 48 '0', 63 '?'.
     QTest::newRow("character set") << QList<int>{1, 31, 32, 48, 63} << 0 << 5 << true << "A_ 0?";
     QTest::newRow("trailing filler removed") << QList<int>{1, 2, 0, 0} << 0 << 4 << true << "AB";
-    QTest::newRow("inner filler kept") << QList<int>{1, 0, 2} << 0 << 3 << true << "A@B";
-    QTest::newRow("blanks after filler kept") << QList<int>{1, 0, 32} << 0 << 3 << true << "A@ ";
+    QTest::newRow("text ends at the first filler") << QList<int>{1, 0, 2} << 0 << 3 << true << "A";
+    QTest::newRow("blanks after filler dropped") << QList<int>{1, 0, 32} << 0 << 3 << true << "A";
+    QTest::newRow("blanks before filler kept") << QList<int>{1, 32, 0, 63} << 0 << 4 << true << "A ";
     QTest::newRow("only filler") << QList<int>{0, 0} << 0 << 2 << true << "";
-    QTest::newRow("count larger than the string") << QList<int>{1, 2} << 0 << 20 << true << "AB";
-    QTest::newRow("whole characters from an odd start") << QList<int>{1, 2, 3} << 3 << 20 << true << "HP";
-    QTest::newRow("partial character left off") << QList<int>{1, 2, 3} << 7 << 20 << true << "D";
+    // A text is read only when all of it arrived.
+    QTest::newRow("count larger than the string") << QList<int>{1, 2} << 0 << 20 << false << "";
+    QTest::newRow("one character short") << QList<int>{1, 2, 3} << 0 << 4 << false << "";
+    QTest::newRow("whole characters from an odd start") << QList<int>{1, 2, 3} << 3 << 2 << true << "HP";
+    QTest::newRow("last character one bit short") << QList<int>{1, 2, 3} << 7 << 2 << false << "";
+    QTest::newRow("exactly to the end") << QList<int>{1, 2, 3} << 6 << 2 << true << "BC";
     QTest::newRow("no whole character") << QList<int>{1, 2} << 7 << 20 << false << "";
     QTest::newRow("start at the end") << QList<int>{1, 2} << 12 << 1 << false << "";
     QTest::newRow("start past the end") << QList<int>{1, 2} << 100 << 1 << false << "";

@@ -8,15 +8,14 @@
 //
 // Where ours differs from the reference on purpose, the row says so and both
 // values are checked:
-// - names and call signs: ours removes only trailing '@' filler and keeps
-//   trailing blanks and any '@' inside the text; the reference cuts the text
-//   at its first '@' and strips trailing blanks;
+// - names and call signs: both cut the text at its first '@'; ours keeps
+//   trailing blanks, which the reference strips;
 // - special speeds: ours takes 1022 ("102.2 knots or more") as 102.2 knots
 //   and 1023 (not available) as 102.3 knots (message 9: 1022 and 1023
 //   knots) where the reference gives a word instead of a number;
-// - not-available positions: a latitude of 91 or a longitude of 181 is
-//   stored as 0 by our position store where the reference reports 91 and
-//   181; course 3600 is 360.0 in both;
+// - not-available positions: a latitude of 91 or a longitude of 181 is no
+//   position in ours where the reference reports 91 and 181; course 3600
+//   is 360.0 in both;
 // - message 9 speed is in whole knots in both (no difference, checked);
 // - base stations and SAR aircraft get the names "Base Station" and "SAR"
 //   from ours; the reference has no name for them;
@@ -232,10 +231,10 @@ void TestAisDecodeReference::agreesWithReference_data()
     row("21 aid to navigation",
         AisEncoder::AidToNavigation(992351234, 14, "NORTH PIER", Degrees(0.1), Degrees(-0.1)).Sentences(vdm),
         "NORTH PIER", none);
-    row("21 inner filler (kept by ours only)",
+    row("21 text after filler dropped",
         AisEncoder::AidToNavigation(992351235, 1, "BUOY@@7", Degrees(-70.5), Degrees(41.5))
             .Sentences(vdm, 'B'),
-        "BUOY@@7", none);
+        "BUOY", none);
     row("24 part A", AisEncoder::StaticPartA(338123456, "SMALL BOAT").Sentences(vdm), "SMALL BOAT", none);
     row("24 part A, full-length name",
         AisEncoder::StaticPartA(3381234, "TWENTY CHARACTERS OK").Sentences(vdm, 'B'), "TWENTY CHARACTERS OK",
@@ -301,24 +300,21 @@ void TestAisDecodeReference::agreesWithReference()
         QCOMPARE(vessel.position->Latitude(), 1.5);
         QCOMPARE(vessel.position->Longitude(), 2.5);
     } else if (!staticOnly) {
-        QVERIFY(vessel.position);
         const int rawLat = raw.value(QStringLiteral("lat")).toInt();
         const int rawLon = raw.value(QStringLiteral("lon")).toInt();
         const double refLat = scaled.value(QStringLiteral("lat")).toDouble();
         const double refLon = scaled.value(QStringLiteral("lon")).toDouble();
-        // Not available (91 / 181 degrees): our position store keeps 0.
-        const bool latInRange = qAbs(rawLat) <= 90 * rawPerDegree;
-        const bool lonInRange = qAbs(rawLon) <= 180 * rawPerDegree;
-        QVERIFY(qAbs(vessel.position->Latitude() - (latInRange ? refLat : 0.0)) < 1e-6);
-        QVERIFY(qAbs(vessel.position->Longitude() - (lonInRange ? refLon : 0.0)) < 1e-6);
-        if (latInRange)
+        // Not available (91 / 181 degrees): no position in ours.
+        const bool inRange = qAbs(rawLat) <= 90 * rawPerDegree && qAbs(rawLon) <= 180 * rawPerDegree;
+        QCOMPARE(bool(vessel.position), inRange);
+        if (inRange) {
+            QVERIFY(qAbs(vessel.position->Latitude() - refLat) < 1e-6);
+            QVERIFY(qAbs(vessel.position->Longitude() - refLon) < 1e-6);
             QCOMPARE(vessel.position->Latitude(), rawLat / 10000.0 / 60.0);
-        else
-            QCOMPARE(refLat, 91.0);
-        if (lonInRange)
             QCOMPARE(vessel.position->Longitude(), rawLon / 10000.0 / 60.0);
-        else
-            QCOMPARE(refLon, 181.0);
+        } else {
+            QVERIFY(refLat == 91.0 || refLon == 181.0);
+        }
     } else {
         QVERIFY(!vessel.position);
     }

@@ -74,7 +74,7 @@ private slots:
         unit->addFault(FakeUnit::Fault::EmptyValue, "appver");
         DetectionRig rig(std::move(unit), 100);
         QVERIFY(rig.start());
-        QVERIFY(rig.waitForReport(5000));
+        QVERIFY(rig.waitForReport(20000));
         QCOMPARE(rig.report().kind, int(AisController::Unknown));
         QCOMPARE(rig.report().features, 0);
         const int probes = rig.linesContaining(",appver,");

@@ -208,29 +208,34 @@ private slots:
         QTest::addColumn<QList<Status>>("statuses");
         QTest::addColumn<QByteArray>("log");
         QTest::addColumn<QStringList>("fetched");
+        QTest::addColumn<QString>("failing");  // the day file the fault is set on
 
         const int total = firstDay().size() + thirdDay().size();
-        const QByteArray firstDayLines = expectedLog().left(expectedLog().indexOf("060520"));
-        const QByteArray dayOneLog = firstDayLines.left(firstDayLines.lastIndexOf('\n') + 1);
         const QByteArray old("old output\n");
+        const QList<Status> fetchFailed{{0, 0}, {1, total}, {1, total}, {4, 0}};
         QTest::newRow("port cannot be opened") << int(ScriptedVdrUnit::NoFault) << "/dev/no-such-port" << QString()
-                                               << QList<Status>{{0, 0}, {4, 0}} << old << QStringList();
+                                               << QList<Status>{{0, 0}, {4, 0}} << old << QStringList() << kMay9;
         QTest::newRow("silent unit") << int(ScriptedVdrUnit::Silent) << QString() << QString()
-                                     << QList<Status>{{0, 0}, {4, 0}} << old << QStringList();
+                                     << QList<Status>{{0, 0}, {4, 0}} << old << QStringList() << kMay9;
         QTest::newRow("no shell prompt") << int(ScriptedVdrUnit::NoPrompt) << QString() << QString()
-                                         << QList<Status>{{0, 0}, {1, total}, {4, 0}} << old << QStringList();
+                                         << QList<Status>{{0, 0}, {1, total}, {4, 0}} << old << QStringList()
+                                         << kMay9;
+        // A failed fetch keeps the earlier log: the new one would be partial.
         QTest::newRow("a file fails three times")
-            << int(ScriptedVdrUnit::CancelFile) << QString() << QString()
-            << QList<Status>{{0, 0}, {1, total}, {1, total}, {2, 4}, {4, 0}} << dayOneLog
-            << QStringList{kMay7, kMay9, kMay9, kMay9};
+            << int(ScriptedVdrUnit::CancelFile) << QString() << QString() << fetchFailed << old
+            << QStringList{kMay7, kMay9, kMay9, kMay9} << kMay9;
+        QTest::newRow("the first file fails three times")
+            << int(ScriptedVdrUnit::CancelFile) << QString() << QString() << fetchFailed << old
+            << QStringList{kMay7, kMay7, kMay7} << kMay7;
         QTest::newRow("port unplugged in a file")
-            << int(ScriptedVdrUnit::HangUpInFile) << QString() << QString()
-            << QList<Status>{{0, 0}, {1, total}, {1, total}, {2, 4}, {4, 0}} << dayOneLog
-            << QStringList{kMay7, kMay9};
+            << int(ScriptedVdrUnit::HangUpInFile) << QString() << QString() << fetchFailed << old
+            << QStringList{kMay7, kMay9} << kMay9;
+        QTest::newRow("port unplugged in the first file")
+            << int(ScriptedVdrUnit::HangUpInFile) << QString() << QString() << fetchFailed << old
+            << QStringList{kMay7} << kMay7;
         QTest::newRow("folder not writable")
-            << int(ScriptedVdrUnit::NoFault) << QString() << "missing"
-            << QList<Status>{{0, 0}, {1, total}, {1, total}, {2, 0}, {4, 0}} << QByteArray("<missing>")
-            << QStringList{kMay7}; // the unit then waits for a 'C' that never comes
+            << int(ScriptedVdrUnit::NoFault) << QString() << "missing" << fetchFailed << QByteArray("<missing>")
+            << QStringList{kMay7} << kMay9; // the unit then waits for a 'C' that never comes
     }
     void failures()
     {
@@ -240,6 +245,7 @@ private slots:
         QFETCH(QList<Status>, statuses);
         QFETCH(QByteArray, log);
         QFETCH(QStringList, fetched);
+        QFETCH(QString, failing);
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -254,8 +260,7 @@ private slots:
         ScriptedVdrUnit unit(pty);
         unit.addDayFile(kMay7, firstDay());
         unit.addDayFile(kMay9, thirdDay());
-        // The second file of the range is the one that fails.
-        unit.setFault(ScriptedVdrUnit::Fault(fault), kMay9);
+        unit.setFault(ScriptedVdrUnit::Fault(fault), failing);
         cGetVdrThread::Timing timing = quickTiming();
         timing.lineMs = 100;
         timing.shellReplyMs = 300;
@@ -269,6 +274,9 @@ private slots:
         QCOMPARE(run.noFilesFound, 0);
         QCOMPARE(readFile(output + "/vdrrmc.log"), log);
         QCOMPARE(unit.fetches(), fetched);
+        QVERIFY(!QFile::exists(output + "/temp.vdr"));
+        // Nothing else is left in the folder either.
+        QCOMPARE(QDir(output).entryList(QDir::Files | QDir::Hidden).size(), QFile::exists(output + "/vdrrmc.log") ? 1 : 0);
     }
 
     // Sizes are the unit's word; sizes whose sum leaves the int range must
@@ -285,9 +293,9 @@ private slots:
         QTemporaryDir dir;
         Run run;
         QVERIFY(runWorker(pty.slavePath(), kMay7Morning, kMay10Morning, dir.path(), run));
-        QCOMPARE(run.statuses, (QList<Status>{{0, 0}, {1, INT_MAX}, {1, INT_MAX}, {2, 0}, {4, 0}}));
+        QCOMPARE(run.statuses, (QList<Status>{{0, 0}, {1, INT_MAX}, {1, INT_MAX}, {4, 0}}));
         QCOMPARE(unit.fetches(), (QStringList{kMay7, kMay7, kMay7}));
-        QCOMPARE(readFile(dir.filePath("vdrrmc.log")), QByteArray());
+        QCOMPARE(readFile(dir.filePath("vdrrmc.log")), QByteArray("<missing>"));
     }
 
     // Many blocks (the numbers wrap past 255) and thinned progress.

@@ -40,7 +40,8 @@ private slots:
         QCOMPARE(notice.objectName(), QString("mmsiChangeNotice"));
         QCOMPARE(notice.windowModality(), Qt::ApplicationModal);
         QVERIFY(notice.isModal());
-        QCOMPARE(notice.size(), QSize(385, 239));
+        QCOMPARE(notice.width(), 385);
+        QVERIFY(notice.height() >= 239);
         const Qt::WindowFlags flags = notice.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowTitleHint) && flags.testFlag(Qt::WindowSystemMenuHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint) && !flags.testFlag(Qt::WindowMaximizeButtonHint));
@@ -81,6 +82,37 @@ private slots:
                                 "The AIS unit did not acknowledge command 4 of 6."));
         QVERIFY(!text.contains("completed"));
         QCOMPARE(notice.findChild<QPushButton*>("resetButton")->text(), QString("Disconnect"));
+    }
+
+    // Every reason the update can give is shown whole: the label gets the
+    // height its wrapped text needs and the button stays below it.
+    void wholeTextIsShown_data()
+    {
+        QTest::addColumn<QString>("reason");  // empty: the completed form
+        QTest::newRow("completed") << QString();
+        QTest::newRow("refused") << "The AIS unit did not accept command 1 of 6, so the update was stopped.";
+        QTest::newRow("longest")
+            << "The AIS unit did not acknowledge command 12 of 12 within 2 seconds, so the update was stopped. "
+               "The MMSI was deleted from the AIS unit but the new MMSI was not set: the unit has no MMSI now. "
+               "Apply the vendor supplied file again.";
+    }
+    void wholeTextIsShown()
+    {
+        QFETCH(QString, reason);
+        mmsiChangeNotice notice;
+        if (!reason.isEmpty())
+            notice.SetFailure(reason);
+        notice.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&notice));
+        auto* label = notice.findChild<QLabel*>("label");
+        auto* button = notice.findChild<QPushButton*>("resetButton");
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QString("%1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+        QVERIFY(label->geometry().top() >= 0);
+        QVERIFY(button->geometry().top() > label->geometry().bottom());
+        QVERIFY(button->geometry().bottom() < notice.height());
+        QCOMPARE(notice.width(), 385);
+        QVERIFY(label->text().endsWith(reason.isEmpty() ? "reconnect." : "check the AIS unit's configuration."));
     }
 
     void noticeNotAcceptedLeavesTheProgramRunning()

@@ -25,11 +25,11 @@ private:
     AisController& engine() { return m_rig->engine(); }
     FakeUnit& unit() { return m_rig->unit(); }
 
-    void openRig(bool moduleAnswers = true)
+    void openRig(bool moduleAnswers = true, const FakeNetworkModule::Settings& settings = {})
     {
         auto fake = FakeUnit::tarvel();
         if (moduleAnswers)
-            FakeNetworkModule::addTo(fake->profile());
+            FakeNetworkModule::addTo(fake->profile(), settings);
         m_rig.reset(new EngineRig(std::move(fake)));
         engine().SetCommandModePauseMs(0);
         QVERIFY(m_rig->open());
@@ -235,6 +235,21 @@ private slots:
         for (const QTimer* timer : timers)
             twoSecondTimers += timer->interval() == 2000 ? 1 : 0;
         QCOMPARE(twoSecondTimers, 4);
+    }
+
+    // The module may take over the line in the middle of one of the unit's
+    // sentences: its "CMD" then follows that sentence's tail.
+    void commandModeReplyAfterACutSentence()
+    {
+        FakeNetworkModule::Settings settings;
+        settings.commandModeReply = QStringLiteral("$GPRMC,123519,A,4807.038,N*CMD");
+        openRig(true, settings);
+        QSignalSpy connected(&engine(), &AisController::wiFiRecevied_connect);
+        QSignalSpy timeouts(&engine(), &AisController::Timeout);
+        engine().ChangeToWiFiConnection(true);
+        QVERIFY(connected.wait(3000));
+        QCOMPARE(m_rig->pendingCount(), 0);
+        QCOMPARE(timeouts.count(), 0);
     }
 
     // In command mode the unit's sentences reach no handler and shell

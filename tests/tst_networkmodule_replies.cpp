@@ -245,6 +245,8 @@ private slots:
             {"set ip protocol 2", "SET I PROTO"}, {"set ip localport 2000", "SET I PORT"},
             {"join x", "SET JOIN"}, {"save", "SET SAVE"},
             {"<4.41> set wlan ssid x", "SET W SSID"},
+            // After the tail of a sentence the module cut off.
+            {"$GPRMC,123519,A,48set wlan ssid get info", "SET W SSID"}, {",0*2Eget w", "get w"},
             {"CMD", "CMD"}, {"Auto-Assoc x chan=0 mode=NONE FAILED", "CMD a"},
         };
         for (const auto& row : rows)

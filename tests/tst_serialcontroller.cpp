@@ -409,6 +409,72 @@ private slots:
         QCOMPARE(f.sent.count(), 0);
     }
 
+    // A NUL byte cuts its own line short and nothing else: the next valid
+    // sentence arrives whole, live and from a replayed log.
+    void nulCostsOnlyItsOwnLine_data()
+    {
+        QTest::addColumn<bool>("replay");
+        QTest::newRow("live") << false;
+        QTest::newRow("replay") << true;
+    }
+    void nulCostsOnlyItsOwnLine()
+    {
+        QFETCH(bool, replay);
+        const QByteArray withNul("$GPTXT,01,01,02,a\0b*00\r\n", 24);
+        const QByteArray next("$GPTXT,01,01,02,next*00\r\n");
+        const QByteArray nulAtStart("\0$GPTXT,01,01,02,c*00\r\n", 23);
+        const QByteArray last("$GPTXT,01,01,02,last*00\r\n");
+        Fixture f;
+        if (replay) {
+            const QString log = m_dir.filePath("nul.log");
+            QFile file(log);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(withNul + next + nulAtStart + last);
+            file.close();
+            QVERIFY(f.link.OpenFile(log));
+            QTRY_VERIFY_WITH_TIMEOUT(f.closed.count() > 0, 5000);
+        } else {
+            QVERIFY(f.open());
+            QVERIFY(f.feed(withNul + next));
+            QVERIFY(f.feed(nulAtStart));
+            QVERIFY(f.feed(last));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.received.count(), 4, 5000);
+        const QStringList lines = texts(f.received);
+        QCOMPARE(lines.at(0), QString("$GPTXT,01,01,02,a\n"));
+        QCOMPARE(lines.at(1), QString::fromLatin1(next));
+        QCOMPARE(lines.at(2), QString("\n"));
+        QCOMPARE(lines.at(3), QString::fromLatin1(last));
+    }
+
+    // Replaying the log being recorded would append every replayed line to
+    // the file being read; recording over the log being replayed would
+    // empty it. Both are refused with a reason.
+    void replayAndRecordNeverShareAFile()
+    {
+        const QString log = m_dir.filePath("recording.log");
+        {
+            Fixture f;
+            QVERIFY(f.link.OpenSaveFile(log));
+            QVERIFY(!f.link.OpenFile(log));
+            QVERIFY(!f.link.IsOpen());
+            QVERIFY(!f.link.GetErrorMessage().isEmpty());
+            // Through another name for the same file too.
+            QVERIFY(!f.link.OpenFile(m_dir.path() + "/./recording.log"));
+            QVERIFY(f.link.CloseSave());
+            QVERIFY(f.link.OpenFile(log));
+            QVERIFY(f.link.Close());
+        }
+        const QByteArray before = fileBytes(log);
+        QVERIFY(!before.isEmpty());
+        Fixture f;
+        QVERIFY(f.link.OpenFile(log));
+        QVERIFY(!f.link.OpenSaveFile(log));
+        QVERIFY(!f.link.GetSaveErrorMessage().isEmpty());
+        QCOMPARE(fileBytes(log), before);
+        QVERIFY(f.link.Close());
+    }
+
     void emptyLogClosesOnFirstTick()
     {
         const QString log = m_dir.filePath("empty.log");

@@ -5,6 +5,7 @@
 
 #include <thread>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -186,6 +187,20 @@ private slots:
         QCOMPARE(m_port->write("\x01\x02\x00\x03", 4), 4);
         const QByteArray want("exit\r\n\x01\x02\x00\x03", 10);
         QCOMPARE(m_pty->readUntil([&](const QByteArray &b) { return b.size() >= want.size(); }, 2000), want);
+    }
+
+    // A unit that stops taking bytes holds a line write for about a second
+    // in all, not for a second on every byte.
+    void stalledLineWriteEndsWithinOneBound()
+    {
+        QVERIFY(::tcflow(m_pty->slaveFd(), TCOOFF) == 0);
+        const QByteArray line(100, 'x');
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(m_port->writeline(line), line.size());
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY(::tcflow(m_pty->slaveFd(), TCOON) == 0);
+        QVERIFY2(elapsed >= 900 && elapsed < 4000, qPrintable(QString::number(elapsed)));
     }
 
     void flushInputDropsWhatCameBefore()

@@ -307,7 +307,10 @@ private slots:
         QCOMPARE(m_updater->processFile(path), started);
         QCOMPARE(m_serialRequests, requests);
         QCOMPARE(m_sent.size(), started ? 1 : 0);
-        QVERIFY(m_errors.isEmpty());
+        // A file for another unit is refused with that reason.
+        QCOMPARE(m_errors.size(), started ? 0 : 1);
+        if (!started)
+            QVERIFY2(m_errors.first().contains("another AIS unit"), qPrintable(m_errors.first()));
     }
 
     void unitThatNeverReportsItsSerialNumbers()
@@ -374,28 +377,38 @@ private slots:
         QVERIFY(m_errors.isEmpty());
     }
 
-    void fileWithoutEntriesIsRefusedSilently_data()
+    // A file that is not used is refused before anything is sent, and the
+    // user is told why.
+    void refusedFileSaysWhy_data()
     {
         QTest::addColumn<QByteArray>("plain");
         QTest::addColumn<bool>("found");
-        QTest::newRow("first line only") << VendorFile::text(kPca, {}) << true;
-        QTest::newRow("only skipped lines") << VendorFile::text(kPca, {"a|b|c", "x|2|0|0|0|1|"}) << true;
-        QTest::newRow("another unit") << VendorFile::text("PCA0499999", {"vendor|1|0|4|0|NLQ|"}) << true;
+        QTest::addColumn<QString>("says");
+        QTest::newRow("first line only") << VendorFile::text(kPca, {}) << true << "no settings";
+        QTest::newRow("only skipped lines") << VendorFile::text(kPca, {"a|b|c", "x|2|0|0|0|1|"}) << true
+                                            << "no settings";
+        QTest::newRow("another unit") << VendorFile::text("PCA0499999", {"vendor|1|0|4|0|NLQ|"}) << true
+                                      << "another AIS unit";
         const QByteArray body = "PCA0412345|\r\nvendor|1|0|4|0|NLQ|\r\n";
         QTest::newRow("bad checksum")
-            << body + '#' + QByteArray::number((VendorFile::checksumOf(body) + 1) & 0xFF) + "\r\n" << true;
-        QTest::newRow("missing file") << QByteArray() << false;
+            << body + '#' + QByteArray::number((VendorFile::checksumOf(body) + 1) & 0xFF) + "\r\n" << true
+            << "damaged";
+        QTest::newRow("no check mark") << body << true << "damaged";
+        QTest::newRow("missing file") << QByteArray() << false << "could not be read";
     }
 
-    void fileWithoutEntriesIsRefusedSilently()
+    void refusedFileSaysWhy()
     {
         QFETCH(QByteArray, plain);
         QFETCH(bool, found);
+        QFETCH(QString, says);
         const QString path = found ? write(plain) : m_dir->filePath("missing.cfg");
         QVERIFY(!m_updater->processFile(path));
         QVERIFY(m_sent.isEmpty());
         QVERIFY(m_ends.isEmpty());
-        QVERIFY(m_errors.isEmpty());
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(says), qPrintable(m_errors.first()));
+        QVERIFY2(m_errors.first().contains("Nothing was sent to the unit."), qPrintable(m_errors.first()));
         QVERIFY(m_updater->IsIdle());
     }
 

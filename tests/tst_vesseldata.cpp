@@ -89,8 +89,7 @@ private slots:
         QCOMPARE(vessel.sog, 5.5);
         QCOMPARE(vessel.name, QString("NORTHERN STAR"));
         QCOMPARE(vessel.callSign, QString("MABC1"));
-        QCOMPARE(vessel.position->Latitude(), 0.0);  // out of range
-        QCOMPARE(vessel.position->Longitude(), 2.5);
+        QVERIFY(vessel.position.isNull());  // latitude 91: not available
         QCOMPARE(int(vessel.channel), 0);
         QCOMPARE(vessel.lastUpdate.elapsed(), qint64(0));
         QCOMPARE(data.GetOtherVessel(1).lastUpdate.elapsed(), qint64(30000));
@@ -209,6 +208,54 @@ private slots:
                                                          : QStringList();
             QCOMPARE(Mmsis(data), expected);
         }
+    }
+
+    // A feed of endless new MMSIs keeps the list at its bound by dropping
+    // the stations heard least recently; one that keeps reporting stays.
+    void boundDropsTheStalestFirst()
+    {
+        VesselData data;
+        Report(data, "999999999");
+        for (int i = 0; i < VesselData::MaxStations + 2000; ++i) {
+            MonotonicClock::AdvanceTestTime(10);
+            data.ClearOutdatedVessels();
+            Report(data, QString::number(100000000 + i));
+            if (i % 100 == 0)
+                Report(data, "999999999");
+            QVERIFY(data.GetOtherVesselCount() <= VesselData::MaxStations);
+        }
+        QVERIFY(data.GetOtherVesselCount() > VesselData::MaxStations * 9 / 10);
+        QVERIFY(data.GetIndex("999999999") >= 0);
+        QCOMPARE(data.GetIndex("100000000"), -1);
+        const QString newest = QString::number(100000000 + VesselData::MaxStations + 1999);
+        QCOMPARE(data.GetOtherVessel(data.GetIndex(newest)).mmsi, newest);
+        // The index still points at the right records after the drops.
+        for (int i = 0; i < data.GetOtherVesselCount(); ++i)
+            QCOMPARE(data.GetIndex(data.GetOtherVessel(i).mmsi), i);
+    }
+
+    // In a large list a single outdated station is taken out within a
+    // second; one that reports again before that stays.
+    void lateRemovalInALargeListIsBounded()
+    {
+        VesselData data;
+        Report(data, "000000001");
+        Report(data, "000000002");
+        MonotonicClock::AdvanceTestTime(5000);
+        for (int i = 0; i < 500; ++i)
+            Report(data, QString::number(300000000 + i));
+        MonotonicClock::AdvanceTestTime(596000);
+        data.ClearOutdatedVessels();
+        QCOMPARE(data.GetOtherVesselCount(), 502);
+        Report(data, "000000002");
+        MonotonicClock::AdvanceTestTime(999);
+        data.ClearOutdatedVessels();
+        QCOMPARE(data.GetIndex("000000001"), 0);
+        MonotonicClock::AdvanceTestTime(1);
+        data.ClearOutdatedVessels();
+        QCOMPARE(data.GetIndex("000000001"), -1);
+        QCOMPARE(data.GetOtherVesselCount(), 501);
+        QVERIFY(data.GetIndex("000000002") >= 0);
     }
 
     void clearKeepsOwnVessel()

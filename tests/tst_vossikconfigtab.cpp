@@ -122,7 +122,7 @@ private slots:
         QTest::addColumn<bool>("destEnabled");
         QTest::addColumn<bool>("msg25Enabled");
         QTest::addColumn<bool>("threshold");
-        QTest::addColumn<int>("fetchedSog");
+        QTest::addColumn<double>("fetchedSog");
         QTest::addColumn<QString>("lowLabel");
         const QString plain = QStringLiteral("Message 18 interval:");
         const QString below = QStringLiteral("Message 18 interval below SOG threshold:");
@@ -131,29 +131,29 @@ private slots:
             emit e.DestinationMMSI("2350000");
             emit e.Msg25Check(1);
             emit e.Msg18SOGThreshold(0.0);
-        }) << 2 << "002350000" << "2350000" << true << true << false << 0 << plain;
+        }) << 2 << "002350000" << "2350000" << true << true << false << 0.0 << plain;
         QTest::newRow("broadcast") << Answers([](E &e) {
             emit e.DestinationMMSI("0");
             emit e.Msg25Check(1);
             emit e.Msg18SOGThreshold(12.7);
-        }) << 1 << "" << "" << false << true << true << 12 << below;
+        }) << 1 << "" << "" << false << true << true << 12.7 << below;
         QTest::newRow("nine zeros are no destination") << Answers([](E &e) {
             emit e.DestinationMMSI("000000000");
             emit e.Msg25Check(1);
-        }) << 1 << "" << "" << false << true << false << 0 << plain;
+        }) << 1 << "" << "" << false << true << false << 0.0 << plain;
         QTest::newRow("disabled") << Answers([](E &e) {
             emit e.DestinationMMSI("235000000");
             emit e.Msg25Check(0);
             emit e.Msg18SOGThreshold(2.0);
-        }) << 0 << "235000000" << "" << false << false << true << 2 << below;
+        }) << 0 << "235000000" << "" << false << false << true << 2.0 << below;
         QTest::newRow("check other than 1") << Answers([](E &e) {
             emit e.DestinationMMSI("2350000");
             emit e.Msg25Check(2);
-        }) << 0 << "002350000" << "" << false << false << false << 0 << plain;
+        }) << 0 << "002350000" << "" << false << false << false << 0.0 << plain;
         QTest::newRow("threshold, then none") << Answers([](E &e) {
             emit e.Msg18SOGThreshold(5.0);
             emit e.Msg18SOGThreshold(0.0);
-        }) << 0 << "" << "" << false << false << false << 0 << plain;
+        }) << 0 << "" << "" << false << false << false << 0.0 << plain;
     }
 
     void readLayout()
@@ -165,7 +165,7 @@ private slots:
         QFETCH(bool, destEnabled);
         QFETCH(bool, msg25Enabled);
         QFETCH(bool, threshold);
-        QFETCH(int, fetchedSog);
+        QFETCH(double, fetchedSog);
         QFETCH(QString, lowLabel);
 
         ReadTab read;

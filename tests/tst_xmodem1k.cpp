@@ -72,6 +72,7 @@ cXmodem1K::Timing quickTiming()
     timing.blockBodyMs = 200;
     timing.startMs = 300;
     timing.answerMs = 100;
+    timing.silenceNakMs = 150;
     return timing;
 }
 }
@@ -145,47 +146,71 @@ private slots:
         QTest::addColumn<QByteArrayList>("script");
         QTest::addColumn<int>("announced");
         QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("naksAfter");  // the tail may be followed by NAKs for a silent sender
         QTest::addColumn<int>("result");
-        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("content");  // the file kept; none at all after a failure
 
         const QByteArray d1 = pattern(1024, 1), d2 = pattern(1024, 2), d3 = pattern(1024, 3);
         const QByteArray fill1500 = d2.left(476) + QByteArray(548, '\x1a');
+        const QByteArray none;
         QTest::newRow("1500 bytes in two blocks")
-            << QByteArrayList{C, block(1, d1), ACK, block(2, fill1500), ACK, EOT} << 1500 << ACK << 1500
+            << QByteArrayList{C, block(1, d1), ACK, block(2, fill1500), ACK, EOT} << 1500 << ACK << false << 1500
             << d1 + d2.left(476);
         QTest::newRow("bad CRC is refused and repeated")
-            << QByteArrayList{C, block(1, d1, BadCrc), NAK, block(1, d1), ACK, EOT} << 1024 << ACK << 1024 << d1;
+            << QByteArrayList{C, block(1, d1, BadCrc), NAK, block(1, d1), ACK, EOT} << 1024 << ACK << false << 1024
+            << d1;
         QTest::newRow("short block is refused and repeated")
-            << QByteArrayList{C, block(1, d1, Short), NAK, block(1, d1), ACK, EOT} << 1024 << ACK << 1024 << d1;
+            << QByteArrayList{C, block(1, d1, Short), NAK, block(1, d1), ACK, EOT} << 1024 << ACK << false << 1024
+            << d1;
         QTest::newRow("bad complement cancels")
-            << QByteArrayList{C, block(1, d1, BadComplement)} << 1024 << times(CAN, 5) << -1 << QByteArray();
+            << QByteArrayList{C, block(1, d1, BadComplement)} << 1024 << times(CAN, 5) << false << -1 << none;
         QTest::newRow("repeated block is acknowledged, written once")
             << QByteArrayList{C, block(1, d1), ACK, block(1, d1), ACK, block(2, d2), ACK, EOT} << 2048 << ACK
-            << 2048 << d1 + d2;
-        QTest::newRow("numbers wrap from 255 to 0")
-            << QByteArrayList{C, block(254, d1), ACK, block(255, d2), ACK, block(255, d2), ACK, block(0, d3), ACK, EOT}
-            << 3072 << ACK << 3072 << d1 + d2 + d3;
-        QTest::newRow("128-byte blocks from any first number")
-            << QByteArrayList{C, block(5, d1.left(128)), ACK, block(6, d2.left(128)), ACK, EOT} << 256 << ACK << 256
-            << d1.left(128) + d2.left(128);
+            << false << 2048 << d1 + d2;
+        QByteArrayList wrap{C};
+        QByteArray wrapped;
+        for (int n = 1; n <= 256; ++n) {
+            const QByteArray data = pattern(128, n);
+            wrap << block(n, data) << ACK;
+            wrapped += data;
+            if (n == 255)
+                wrap << block(255, data) << ACK;  // our ACK was lost
+        }
+        wrap << EOT;
+        QTest::newRow("numbers wrap from 255 to 0, a repeated 255 written once")
+            << wrap << 256 * 128 << ACK << false << 256 * 128 << wrapped;
+        QTest::newRow("128-byte blocks")
+            << QByteArrayList{C, block(1, d1.left(128)), ACK, block(2, d2.left(128)), ACK, EOT} << 256 << ACK
+            << false << 256 << d1.left(128) + d2.left(128);
+        // An attempt that starts in the middle of the sender's file must not
+        // write the file's tail at its start.
+        QTest::newRow("a first block other than 1 cancels")
+            << QByteArrayList{C, block(5, d1)} << 2048 << times(CAN, 5) << false << -1 << none;
+        QTest::newRow("block 0 first cancels")
+            << QByteArrayList{C, block(0, d1)} << 2048 << times(CAN, 5) << false << -1 << none;
         QTest::newRow("out-of-sequence block cancels")
-            << QByteArrayList{C, block(1, d1), ACK, block(3, d3)} << 3072 << times(CAN, 5) << -1 << d1;
+            << QByteArrayList{C, block(1, d1), ACK, block(3, d3)} << 3072 << times(CAN, 5) << false << -1 << none;
         QTest::newRow("CAN from the sender fails after the wait")
-            << QByteArrayList{C, block(1, d1), ACK, CAN + CAN} << 2048 << QByteArray() << -1 << d1;
-        QTest::newRow("stray byte then EOT fails") << QByteArrayList{C, QByteArray("\x55") + EOT} << 1024 << ACK << -1
-                                                  << QByteArray();
+            << QByteArrayList{C, block(1, d1), ACK, CAN + CAN} << 2048 << QByteArray() << true << -1 << none;
+        QTest::newRow("stray byte then EOT fails")
+            << QByteArrayList{C, QByteArray("\x55") + EOT} << 1024 << ACK << false << -1 << none;
         QTest::newRow("data beyond the announced size is cut and cancelled")
-            << QByteArrayList{C, block(1, d1), ACK, block(2, d2), ACK, block(3, d3)} << 1500 << times(CAN, 5) << 1500
-            << d1 + d2.left(476);
-        QTest::newRow("silent sender") << QByteArrayList{C, QByteArray()} << 1024 << QByteArray() << 0 << QByteArray();
+            << QByteArrayList{C, block(1, d1), ACK, block(2, d2), ACK, block(3, d3)} << 1500 << times(CAN, 5)
+            << false << 1500 << d1 + d2.left(476);
+        QTest::newRow("silent sender") << QByteArrayList{C, QByteArray()} << 1024 << QByteArray() << false << 0
+                                       << none;
+        // A file that stops short is a failure, not a short success.
         QTest::newRow("sender falls silent after a block")
-            << QByteArrayList{C, block(1, d1)} << 2048 << ACK << 1024 << d1;
+            << QByteArrayList{C, block(1, d1)} << 2048 << ACK << true << -1 << none;
+        QTest::newRow("EOT before the announced size")
+            << QByteArrayList{C, block(1, d1), ACK, EOT} << 2048 << ACK << false << -1 << none;
     }
     void receive()
     {
         QFETCH(QByteArrayList, script);
         QFETCH(int, announced);
         QFETCH(QByteArray, tail);
+        QFETCH(bool, naksAfter);
         QFETCH(int, result);
         QFETCH(QByteArray, content);
 
@@ -203,11 +228,43 @@ private slots:
             got = xmodem.receiveFile(file.constData(), announced, nullptr);
         }, pty, ok);
         QVERIFY(ok);
-        QCOMPARE(out.toHex(), (expected + tail).toHex());
+        QByteArray rest = out.mid(expected.size() + tail.size());
+        if (naksAfter)
+            rest.replace(NAK, QByteArray());
+        QCOMPARE(out.left(expected.size() + tail.size()).toHex(), (expected + tail).toHex());
+        QCOMPARE(rest.toHex(), QByteArray());
         QCOMPARE(got, result);
         QFile f(QString::fromLocal8Bit(file));
+        QCOMPARE(f.exists(), result > 0);
+        if (result > 0) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), content);
+        }
+    }
+
+    // A block lost on the line: the receiver's NAK after a silence makes the
+    // sender send it again, and the file arrives whole.
+    void silenceIsAnsweredWithNak()
+    {
+        PtyPair pty;
+        QVERIFY(pty.open());
+        const QByteArray file = m_dir.filePath("nak.bin").toLocal8Bit();
+        const QByteArray d1 = pattern(1024, 5), d2 = pattern(1024, 6);
+        int got = -2;
+        bool ok = false;
+        const QByteArray out = play({C, block(1, d1), ACK + NAK, block(2, d2), ACK, EOT}, [&] {
+            cXmodem1K xmodem(XmodemPortChannel::read, XmodemPortChannel::write);
+            cXmodem1K::Timing timing;
+            timing.silenceNakMs = 100;
+            xmodem.setTiming(timing);
+            got = xmodem.receiveFile(file.constData(), 2048, nullptr);
+        }, pty, ok);
+        QVERIFY(ok);
+        QCOMPARE(got, 2048);
+        QFile f(QString::fromLocal8Bit(file));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), content);
+        QCOMPARE(f.readAll(), d1 + d2);
+        QVERIFY(out.endsWith(ACK + ACK));
     }
 
     void receiveReportsProgress()

@@ -154,11 +154,9 @@ private slots:
         QCOMPARE(got, size);
         QCOMPARE(readFile(target), content);
         if (size > 100000) {
-            // A pty has no line rate: this is what the engine and the port
-            // manage, against the 11520 bytes/s of a 115200-baud line (10 bits a byte).
-            const double bytesPerSecond = ms > 0 ? size * 1000.0 / ms : 0.0;
-            qInfo("received %d bytes from sx in %lld ms: %.0f bytes/s, %.1f times a 115200-baud line",
-                  size, ms, bytesPerSecond, bytesPerSecond / 11520.0);
+            // A pty has no line rate, so this is only the engine's own speed;
+            // bench_xmodem_paced measures it against a paced line.
+            qInfo("received %d bytes from sx in %lld ms", size, ms);
         }
     }
 

@@ -72,13 +72,13 @@ VossikConfigTab::VossikConfigTab(QWidget *parent)
 
 VossikConfigTab::~VossikConfigTab() = default;
 
-int VossikConfigTab::FetchMsg18RateSOG() const
+double VossikConfigTab::FetchMsg18RateSOG() const
 {
     if (!ui->checkBoxEnableSogThresh->isChecked())
         return 0;
     // The value held rather than the spin box's: a threshold the unit
     // reported beyond the box's range goes back as it came.
-    return int(msg18SogThreshold);
+    return msg18SogThreshold;
 }
 
 QString VossikConfigTab::FetchDestMmsi() const

@@ -37,7 +37,8 @@ public:
     ~VossikConfigTab() override;
 
     // Whole knots while the threshold is enabled, 0 for none.
-    int FetchMsg18RateSOG() const;
+    // Knots, tenths kept (the unit reports and takes them); 0 when off.
+    double FetchMsg18RateSOG() const;
     // The destination without its leading zeros while message 25 is
     // addressed; empty otherwise.
     QString FetchDestMmsi() const;

@@ -17,6 +17,7 @@ DetectionRig::DetectionRig(std::unique_ptr<FakeUnit> unit, int tickMs)
     });
     m_reports.reset(new QSignalSpy(&e, &AisController::AISDeviceType));
     m_errors.reset(new QSignalSpy(&e, &AisController::Error));
+    m_sent.reset(new QSignalSpy(&e, &AisController::Send));
 }
 
 bool DetectionRig::start()
@@ -51,10 +52,18 @@ QStringList DetectionRig::errors() const
 
 int DetectionRig::linesContaining(const QByteArray& text)
 {
-    int count = 0;
-    for (const QByteArray& line : m_rig.unit().received())
-        count += line.contains(text) ? 1 : 0;
-    return count;
+    int sent = 0;
+    for (const QList<QVariant>& args : *m_sent)
+        sent += args.first().toString().toLatin1().contains(text) ? 1 : 0;
+    const auto received = [&] {
+        int count = 0;
+        for (const QByteArray& line : m_rig.unit().received())
+            count += line.contains(text) ? 1 : 0;
+        return count;
+    };
+    // A line the unit never gets (sent while the link was down) only costs the wait.
+    (void)QTest::qWaitFor([&] { return received() >= sent; }, 5000);
+    return received();
 }
 
 void DetectionRig::ticks(int count)

@@ -44,7 +44,9 @@ public:
     std::function<void()> whileBoxIsOpen;
     int reportsWhileBoxWasOpen = 0;
 
-    // Lines the unit received that contain `text`.
+    // Lines the unit received that contain `text`, once every such line the
+    // engine has sent so far has reached it: a line still on its way
+    // through the terminal is counted, not missed.
     int linesContaining(const QByteArray& text);
     // Lets the result timer tick this often.
     void ticks(int count);
@@ -62,4 +64,5 @@ private:
     int m_tickMs;
     std::unique_ptr<QSignalSpy> m_reports;
     std::unique_ptr<QSignalSpy> m_errors;
+    std::unique_ptr<QSignalSpy> m_sent;
 };

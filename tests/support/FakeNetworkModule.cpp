@@ -102,7 +102,7 @@ void FakeNetworkModule::addTo(FakeUnitProfile &profile, const Settings &s)
                      QStringLiteral("CMD")},
                     QLatin1String(kDataMode), cmd);
     } else {
-        rows << row(Match::Exact, QStringLiteral("$$$"), {QStringLiteral("CMD")}, QLatin1String(kDataMode), cmd);
+        rows << row(Match::Exact, QStringLiteral("$$$"), {s.commandModeReply}, QLatin1String(kDataMode), cmd);
     }
 
     for (const QString &refused : s.refused)

@@ -47,6 +47,9 @@ struct FakeNetworkModule
         // "$$$" brings the association failure instead of "CMD"; "CMD"
         // follows it late.
         bool associationFails = false;
+        // The line that answers "$$$", for a module whose "CMD" follows the
+        // tail of a sentence it cut off when it took over the line.
+        QString commandModeReply = QStringLiteral("CMD");
         // Commands (exact text) that the module refuses with "ERR".
         QStringList refused;
     };
