@@ -15,7 +15,9 @@
 
 #include "AboutDialog.h"
 #include "AntiTamperTab.h"
+#include "ConfigurationTab.h"
 #include "GpsData.h"
+#include "OrbicastTab.h"
 #include "QComboBoxDropdown.h"
 #include "Quaymark2Application.h"
 #include "ThreadSleep.h"
@@ -57,6 +59,7 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     CreateTabs();
     setWindowTitle(QCoreApplication::applicationName());
     BuildControls();
+    ConnectViews();
     ConnectOnce();
 
     m_utcField.setObjectName(QStringLiteral("lineEditUtc"));
@@ -105,45 +108,66 @@ void MainWindow::CreateViews()
         view->setParent(this);
         view->hide();
     };
+    m_configurationTab = new ConfigurationTab;
+    own(m_configurationTab);
     m_vossikConfigTab = new VossikConfigTab;
     own(m_vossikConfigTab);
     m_antiTamperTab = new AntiTamperTab;
     own(m_antiTamperTab);
+    m_orbicastTab = new OrbicastTab;
+    own(m_orbicastTab);
 }
 
 void MainWindow::CreateTabs()
 {
     m_tabRow.reset(new TabRow(ui->tabWidget));
+    m_tabRow->setView(TabOrder::Configuration, m_configurationTab);
     m_tabRow->setView(TabOrder::VossikConfig, m_vossikConfigTab);
     m_tabRow->setView(TabOrder::AntiTamper, m_antiTamperTab);
+    m_tabRow->setView(TabOrder::Orbicast, m_orbicastTab);
     m_tabRow->addFixedTabs();
 
     // The views' own slots run before the engine's and the state machine's,
     // which are connected later.
+    connect(this, &MainWindow::AisOpened, m_configurationTab, &ConfigurationTab::OnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_configurationTab, &ConfigurationTab::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_vossikConfigTab, &VossikConfigTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_vossikConfigTab, &VossikConfigTab::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_antiTamperTab, &AntiTamperTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_antiTamperTab, &AntiTamperTab::OnAisClosed);
+    connect(this, &MainWindow::AisOpened, m_orbicastTab, &OrbicastTab::OnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_orbicastTab, &OrbicastTab::OnAisClosed);
 
     m_selectableViews = {
         {TabOrder::AntiTamper, [this] { m_antiTamperTab->TabSelected(); }, [this] { m_antiTamperTab->TabDeselected(); }},
+        {TabOrder::Orbicast, [this] { m_orbicastTab->TabSelected(); }, [this] { m_orbicastTab->TabDeselected(); }},
     };
     m_editedStates = {
+        [this] { return m_configurationTab->editedState; },
         [this] { return m_vossikConfigTab->editedState; },
         [this] { return m_antiTamperTab->editedState; },
+        [this] { return m_orbicastTab->m_edited_state; },
     };
 }
 
 void MainWindow::ConnectViews()
 {
     connect(m_vossikConfigTab, &VossikConfigTab::SetEditedState, this, &MainWindow::OnEditedState);
+    connect(m_configurationTab, &ConfigurationTab::SetEditedState, this, &MainWindow::OnEditedState);
     connect(m_antiTamperTab, &AntiTamperTab::SetEditedState, this, &MainWindow::OnEditedState);
+    connect(m_orbicastTab, &OrbicastTab::SetEditedState, this, &MainWindow::OnEditedState);
+
+    connect(m_configurationTab, &ConfigurationTab::StartSet, this, &MainWindow::OnSaveStarted);
+    connect(m_configurationTab, &ConfigurationTab::SetStatusMessage, this, &MainWindow::OnStatusMessage);
     connect(m_vossikConfigTab, &VossikConfigTab::SetStatusMessage, this, &MainWindow::OnStatusMessage);
+    connect(m_writeButton, &QPushButton::clicked, m_configurationTab, &ConfigurationTab::OnSave);
 
     connect(m_antiTamperTab, &AntiTamperTab::RestartDataCollection, this, &MainWindow::OnRestartDataCollection);
     connect(m_antiTamperTab, &AntiTamperTab::DisableTabs, this, &MainWindow::OnDisableTabs);
     connect(this, &MainWindow::enableAntiTamperTab, m_antiTamperTab, &AntiTamperTab::OnIsReadyChange);
+    connect(this, &MainWindow::enableNonAtTabs, m_configurationTab, &ConfigurationTab::OnIsReadyChange);
     connect(this, &MainWindow::enableNonAtTabs, m_vossikConfigTab, &VossikConfigTab::OnIsReadyChange);
+    connect(this, &MainWindow::enableNonAtTabs, m_orbicastTab, &OrbicastTab::OnIsReadyChange);
 }
 
 void MainWindow::BuildControls()
@@ -167,7 +191,6 @@ void MainWindow::BuildControls()
 
 void MainWindow::ConnectOnce()
 {
-    ConnectViews();
     connect(m_connectButton, &QPushButton::clicked, this, &MainWindow::OnConnect);
     connect(m_disconnectButton, &QPushButton::clicked, this, &MainWindow::OnDisconnect);
     connect(m_portList, &QComboBoxDropdown::Dropdown, this, &MainWindow::OnSerialDropdown);
@@ -443,7 +466,7 @@ void MainWindow::OnDisconnect()
 
 bool MainWindow::DeepSleepTicked() const
 {
-    return false;
+    return m_configurationTab->DeepSleepOnDisconnect();
 }
 
 void MainWindow::Disconnect(bool userRequest)

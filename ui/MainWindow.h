@@ -16,7 +16,9 @@
 #include "cUpdateByFile.h"
 
 class AntiTamperTab;
+class ConfigurationTab;
 class GpsData;
+class OrbicastTab;
 class QComboBoxDropdown;
 class VossikConfigTab;
 class QPushButton;
@@ -170,8 +172,10 @@ private:
     QPushButton *m_disconnectButton = nullptr;
 
     std::unique_ptr<TabRow> m_tabRow;
+    ConfigurationTab *m_configurationTab = nullptr;
     VossikConfigTab *m_vossikConfigTab = nullptr;
     AntiTamperTab *m_antiTamperTab = nullptr;
+    OrbicastTab *m_orbicastTab = nullptr;
     // In the order they are told of a change of the current view.
     std::vector<SelectableView> m_selectableViews;
     // The editable views' edited states, in the order they are read.
