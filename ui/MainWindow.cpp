@@ -64,7 +64,11 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
 
     m_utcField.setObjectName(QStringLiteral("lineEditUtc"));
     m_utcField.setEnabled(false);
-    m_utcField.setMaximumWidth(100);
+    // 100 pixels, or what the unit's time needs in the desktop's font: a
+    // narrower field would cut its start off.
+    const int timeWidth = m_utcField.fontMetrics().horizontalAdvance(QStringLiteral("UTC  00:00:00")) + 20;
+    m_utcField.setMaximumWidth(qMax(100, timeWidth));
+    m_utcField.setMinimumWidth(qMax(100, timeWidth));
     m_utcField.setAlignment(Qt::AlignRight);
     m_utcField.setText(QStringLiteral("..."));
     statusBar()->addPermanentWidget(&m_utcField);
