@@ -19,6 +19,7 @@
 #include "Quaymark2Application.h"
 #include "SerialController.h"
 #include "VendorFile.h"
+#include "WiFiTabMorvent.h"
 #include "cUpdateByFile.h"
 #include "mmsiChangeNotice.h"
 
@@ -70,6 +71,13 @@ class TestMainWindow : public QObject
     {
         m_window.reset(new MainWindow);
         m_window->show();
+    }
+
+    // The test plays the network-file view's side of the hand-over.
+    void playTheNetworkFileView()
+    {
+        QObject::disconnect(m_window.get(), &MainWindow::launchMorventFileTransfer,
+                            m_window->findChild<WiFiTabMorvent *>(), nullptr);
     }
 
     // Connects to the unit and waits for its detection.
@@ -339,7 +347,7 @@ private slots:
             }
         });
         change->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(notices, 1, 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(notices == 1, qPrintable(m_modals->seen.last().text + " sent: " + QString::number(m_unit->commands().size())), 15000);
         QCOMPARE(stateDuringUpdate, 4);
         QVERIFY(!changeEnabledDuringUpdate);
         QCOMPARE(reads.count(), 0);
@@ -369,6 +377,7 @@ private slots:
         m_unit->setBaudRate(unitBaud);
         m_unit->addFault(FakeUnit::Fault::BaudSilent);
         makeWindow();
+        playTheNetworkFileView();
         QVERIFY(connectUnit());
         if (send)
             m_window->OnSaveStarted();
@@ -420,6 +429,7 @@ private slots:
     void transferPortLost()
     {
         makeWindow();
+        playTheNetworkFileView();
         QVERIFY(connectUnit());
         QSignalSpy aisClosed(m_window.get(), &MainWindow::AisClosed);
         QSignalSpy retryGet(m_window.get(), &MainWindow::retryFileTransferGet);

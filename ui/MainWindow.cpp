@@ -22,6 +22,8 @@
 #include "Quaymark2Application.h"
 #include "ThreadSleep.h"
 #include "VossikConfigTab.h"
+#include "WiFiTab.h"
+#include "WiFiTabMorvent.h"
 
 namespace {
 
@@ -116,6 +118,10 @@ void MainWindow::CreateViews()
     own(m_configurationTab);
     m_vossikConfigTab = new VossikConfigTab;
     own(m_vossikConfigTab);
+    m_wiFiTab = new WiFiTab;
+    own(m_wiFiTab);
+    m_wiFiTabMorvent = new WiFiTabMorvent;
+    own(m_wiFiTabMorvent);
     m_antiTamperTab = new AntiTamperTab;
     own(m_antiTamperTab);
     m_orbicastTab = new OrbicastTab;
@@ -127,6 +133,8 @@ void MainWindow::CreateTabs()
     m_tabRow.reset(new TabRow(ui->tabWidget));
     m_tabRow->setView(TabOrder::Configuration, m_configurationTab);
     m_tabRow->setView(TabOrder::VossikConfig, m_vossikConfigTab);
+    m_tabRow->setView(TabOrder::WiFi, m_wiFiTab);
+    m_tabRow->setView(TabOrder::WiFiMorvent, m_wiFiTabMorvent);
     m_tabRow->setView(TabOrder::AntiTamper, m_antiTamperTab);
     m_tabRow->setView(TabOrder::Orbicast, m_orbicastTab);
     m_tabRow->addFixedTabs();
@@ -137,18 +145,27 @@ void MainWindow::CreateTabs()
     connect(this, &MainWindow::AisClosed, m_configurationTab, &ConfigurationTab::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_vossikConfigTab, &VossikConfigTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_vossikConfigTab, &VossikConfigTab::OnAisClosed);
+    connect(this, &MainWindow::AisOpened, m_wiFiTab, &WiFiTab::OnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_wiFiTab, &WiFiTab::OnAisClosed);
+    connect(this, &MainWindow::AisOpened, m_wiFiTabMorvent, &WiFiTabMorvent::OnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_wiFiTabMorvent, &WiFiTabMorvent::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_antiTamperTab, &AntiTamperTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_antiTamperTab, &AntiTamperTab::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_orbicastTab, &OrbicastTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_orbicastTab, &OrbicastTab::OnAisClosed);
 
     m_selectableViews = {
+        {TabOrder::WiFi, [this] { m_wiFiTab->TabSelected(); }, [this] { m_wiFiTab->TabDeselected(); }},
+        {TabOrder::WiFiMorvent, [this] { m_wiFiTabMorvent->TabSelected(); },
+         [this] { m_wiFiTabMorvent->TabDeselected(); }},
         {TabOrder::AntiTamper, [this] { m_antiTamperTab->TabSelected(); }, [this] { m_antiTamperTab->TabDeselected(); }},
         {TabOrder::Orbicast, [this] { m_orbicastTab->TabSelected(); }, [this] { m_orbicastTab->TabDeselected(); }},
     };
     m_editedStates = {
         [this] { return m_configurationTab->editedState; },
         [this] { return m_vossikConfigTab->editedState; },
+        [this] { return m_wiFiTab->editedState; },
+        [this] { return m_wiFiTabMorvent->m_edited_state; },
         [this] { return m_antiTamperTab->editedState; },
         [this] { return m_orbicastTab->m_edited_state; },
     };
@@ -158,6 +175,8 @@ void MainWindow::ConnectViews()
 {
     connect(m_vossikConfigTab, &VossikConfigTab::SetEditedState, this, &MainWindow::OnEditedState);
     connect(m_configurationTab, &ConfigurationTab::SetEditedState, this, &MainWindow::OnEditedState);
+    connect(m_wiFiTab, &WiFiTab::SetEditedState, this, &MainWindow::OnEditedState);
+    connect(m_wiFiTabMorvent, &WiFiTabMorvent::SetEditedState, this, &MainWindow::OnEditedState);
     connect(m_antiTamperTab, &AntiTamperTab::SetEditedState, this, &MainWindow::OnEditedState);
     connect(m_orbicastTab, &OrbicastTab::SetEditedState, this, &MainWindow::OnEditedState);
 
@@ -171,7 +190,19 @@ void MainWindow::ConnectViews()
     connect(this, &MainWindow::enableAntiTamperTab, m_antiTamperTab, &AntiTamperTab::OnIsReadyChange);
     connect(this, &MainWindow::enableNonAtTabs, m_configurationTab, &ConfigurationTab::OnIsReadyChange);
     connect(this, &MainWindow::enableNonAtTabs, m_vossikConfigTab, &VossikConfigTab::OnIsReadyChange);
+    connect(this, &MainWindow::enableNonAtTabs, m_wiFiTab, &WiFiTab::OnIsReadyChange);
+    connect(this, &MainWindow::enableNonAtTabs, m_wiFiTabMorvent, &WiFiTabMorvent::OnIsReadyChange);
     connect(this, &MainWindow::enableNonAtTabs, m_orbicastTab, &OrbicastTab::OnIsReadyChange);
+
+    // The network file's transfers have the port to themselves.
+    connect(m_wiFiTabMorvent, &WiFiTabMorvent::startMorventFileTransfer, this,
+            &MainWindow::onStartMorventFileTransfer);
+    connect(this, &MainWindow::launchMorventFileTransfer, m_wiFiTabMorvent,
+            &WiFiTabMorvent::onMorventFileTransferStartReceived);
+    connect(m_wiFiTabMorvent, &WiFiTabMorvent::endMorventFileTransferReceive, this,
+            &MainWindow::onEndMorventFileTransferGet);
+    connect(m_wiFiTabMorvent, &WiFiTabMorvent::endMorventFileTransferSend, this,
+            &MainWindow::onEndMorventFileTransferSend);
 }
 
 void MainWindow::BuildControls()
@@ -641,7 +672,7 @@ void MainWindow::OnHelp()
 {
     const QString path = QCoreApplication::applicationDirPath() + QDir::separator()
         + QString::fromLatin1(kManualFile);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
         QMessageBox::warning(this, windowText("Could not open the User Manual"),
                              windowText("Could not open the User Manual in a PDF Viewer, the PDF viewer ")
                                  + QString::fromLatin1(kPdfViewer) + windowText(" is available from:")

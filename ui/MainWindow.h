@@ -21,6 +21,8 @@ class GpsData;
 class OrbicastTab;
 class QComboBoxDropdown;
 class VossikConfigTab;
+class WiFiTab;
+class WiFiTabMorvent;
 class QPushButton;
 class QTimer;
 
@@ -174,6 +176,8 @@ private:
     std::unique_ptr<TabRow> m_tabRow;
     ConfigurationTab *m_configurationTab = nullptr;
     VossikConfigTab *m_vossikConfigTab = nullptr;
+    WiFiTab *m_wiFiTab = nullptr;
+    WiFiTabMorvent *m_wiFiTabMorvent = nullptr;
     AntiTamperTab *m_antiTamperTab = nullptr;
     OrbicastTab *m_orbicastTab = nullptr;
     // In the order they are told of a change of the current view.

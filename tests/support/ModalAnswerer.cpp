@@ -55,19 +55,25 @@ void ModalAnswerer::poll()
 void ModalAnswerer::handle(QWidget *modal)
 {
     m_handling = modal;
-    Seen s{QString::fromLatin1(modal->metaObject()->className()), modal->objectName(), modal->windowTitle(), {}};
-    if (auto *box = qobject_cast<QMessageBox *>(modal))
-        s.text = box->text();
-    else if (auto *files = qobject_cast<QFileDialog *>(modal))
-        s.text = files->nameFilters().join(QStringLiteral(";;"));
-    seen.append(s);
+    if (modal != m_lastSeen) {
+        m_lastSeen = modal;
+        Seen s{QString::fromLatin1(modal->metaObject()->className()), modal->objectName(), modal->windowTitle(), {}};
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            s.text = box->text();
+        else if (auto *files = qobject_cast<QFileDialog *>(modal))
+            s.text = files->nameFilters().join(QStringLiteral(";;"));
+        seen.append(s);
+    }
 
     if (auto *files = qobject_cast<QFileDialog *>(modal)) {
         if (chooseFile.isEmpty()) {
             files->reject();
         } else {
+            // The dialog reads its folder in the background and may put its
+            // own choice back meanwhile: it is accepted once it holds ours.
             files->selectFile(chooseFile);
-            static_cast<QDialog *>(files)->accept();  // QFileDialog::accept is protected
+            if (files->selectedFiles().value(0) == chooseFile)
+                static_cast<QDialog *>(files)->accept();  // QFileDialog::accept is protected
         }
     } else if (!(answer && answer(modal))) {
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -55,4 +56,5 @@ private:
 
     QTimer *m_timer = nullptr;
     QWidget *m_handling = nullptr;
+    QPointer<QWidget> m_lastSeen;
 };
