@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -488,6 +489,59 @@ private slots:
         QCOMPARE(m_window->CurrentWindowState(), 1);
         QCOMPARE(controls(*m_window), QStringLiteral("write off connect off disconnect on ports off"));
         QCOMPARE(m_unit->waitForCommand(QStringLiteral("deepsleep"), 0), -1);
+    }
+
+    // "Deep Sleep on Disconnect" sends the unit to sleep on the user's
+    // Disconnect and at the program's end, never when the port is lent.
+    void deepSleep_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("sleeps");
+        QTest::newRow("Disconnect") << "disconnect" << true;
+        QTest::newRow("program's end") << "closing" << true;
+        QTest::newRow("voyage-data retrieval") << "retrieval" << false;
+        QTest::newRow("network-file transfer") << "transfer" << false;
+    }
+
+    void deepSleep()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, sleeps);
+        m_unit = FakeUnit::vossik(FakeUnitProfile::buildCodes());
+        SerialController::DeclareUnitPortForTesting(m_unit->portPath());
+        app()->SetPortName(m_unit->portPath());
+        makeWindow();
+        playTheNetworkFileView();
+        QVERIFY(connectUnit());
+        auto *tick = m_window->findChild<QCheckBox *>(QStringLiteral("checkBoxDeepSleep"));
+        QVERIFY(tick);
+        tick->setChecked(true);
+
+        const int from = m_unit->commands().size();
+        if (how == QLatin1String("disconnect"))
+            m_window->findChild<QPushButton *>(QStringLiteral("pushButtonDisconnect"))->click();
+        else if (how == QLatin1String("closing"))
+            m_window->OnClosing();
+        else if (how == QLatin1String("retrieval"))
+            m_window->OnLaunchVdrRetrieval();
+        else
+            m_window->onStartMorventFileTransfer();
+        // The command is on the line before the port closes.
+        const int sleep = m_unit->waitForCommand(QStringLiteral("deepsleep"), sleeps ? 5000 : 500, from);
+        QCOMPARE(sleep >= 0, sleeps);
+        if (sleeps)
+            QVERIFY(m_unit->commands().at(sleep).accessOk);
+
+        // A unit connected anew starts with the tick cleared.
+        if (how == QLatin1String("retrieval"))
+            m_window->OnEndVdrRetrieval();
+        else if (how == QLatin1String("transfer"))
+            m_window->onEndMorventFileTransferGet(false);
+        else
+            QVERIFY(connectUnit());
+        QTRY_VERIFY(m_window->CurrentWindowState() == 1);
+        if (how != QLatin1String("transfer"))
+            QTRY_VERIFY(!tick->isChecked());
     }
 
     // The data-log requests go to the unit as sub-sentences.
