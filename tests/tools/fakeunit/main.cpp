@@ -1,7 +1,7 @@
 // fakeunit: serves a simulated unit on a pseudo-terminal so that a person can
 // point the program at it.
 //
-//   fakeunit [--profile NAME] [--features BITS] [--lock STATE] [--traffic STATIONS]
+//   fakeunit [--profile NAME] [--features BITS] [--lock STATE] [--password TEXT] [--traffic STATIONS]
 //            [--full-rate] [--fault NAME[:PARAM][@COMMAND]]... [--baud BPS]
 //            [--codes FILE] [--verbose]
 //
@@ -9,6 +9,7 @@
 // unit takes the access codes and phrases the program was built with, so the
 // program can be pointed at it; --codes gives others.
 
+#include "FakeAntiTamperLock.h"
 #include "FakeUnit.h"
 #include "FakeUnitTraffic.h"
 
@@ -139,13 +140,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption lockOption(QStringLiteral("lock"),
         QStringLiteral("State of the anti-tamper lock with 0x02: LOCKED, UNMOUNTED or UNLOCKED."),
         QStringLiteral("state"), QStringLiteral("UNLOCKED"));
+    const QCommandLineOption passwordOption(QStringLiteral("password"),
+        QStringLiteral("With 0x02, the anti-tamper password that unlocks the unit."), QStringLiteral("text"),
+        QStringLiteral("Quay42"));
     const QCommandLineOption trafficOption(QStringLiteral("traffic"),
         QStringLiteral("Talk by itself: the GNSS fix and satellites once a second and this many AIS stations around."),
         QStringLiteral("stations"));
     const QCommandLineOption fullRateOption(QStringLiteral("full-rate"),
         QStringLiteral("With --traffic, fill the line at the unit's own rate (--baud, 38400 by default)."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Show the traffic."));
-    parser.addOptions({profileOption, featuresOption, lockOption, trafficOption, fullRateOption, faultOption,
+    parser.addOptions({profileOption, featuresOption, lockOption, passwordOption, trafficOption, fullRateOption, faultOption,
                        baudOption, codesOption, verboseOption});
     parser.process(app);
 
@@ -184,6 +188,15 @@ int main(int argc, char *argv[])
             return 2;
         }
         unit.addFault(fault);
+    }
+    // The lock answers its own commands, so a locked unit can be unlocked
+    // with the password.
+    std::unique_ptr<FakeAntiTamperLock> lock;
+    if (profile.hasShell && (parser.value(featuresOption).toInt(nullptr, 0) & 0x02)) {
+        const QStringList states = {QStringLiteral("LOCKED"), QStringLiteral("UNMOUNTED"), QStringLiteral("UNLOCKED")};
+        lock.reset(new FakeAntiTamperLock(unit, parser.value(passwordOption),
+                                          FakeAntiTamperLock::State(states.indexOf(parser.value(lockOption))),
+                                          -4711));
     }
     std::unique_ptr<FakeUnitTraffic> traffic;
     if (parser.isSet(trafficOption)) {
