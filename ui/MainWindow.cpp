@@ -16,10 +16,12 @@
 #include "AboutDialog.h"
 #include "AntiTamperTab.h"
 #include "ConfigurationTab.h"
+#include "DiagnosticsTab.h"
 #include "GpsData.h"
 #include "OrbicastTab.h"
 #include "QComboBoxDropdown.h"
 #include "Quaymark2Application.h"
+#include "SerialTab.h"
 #include "ThreadSleep.h"
 #include "VossikConfigTab.h"
 #include "WiFiTab.h"
@@ -118,6 +120,10 @@ void MainWindow::CreateViews()
     own(m_configurationTab);
     m_vossikConfigTab = new VossikConfigTab;
     own(m_vossikConfigTab);
+    m_diagnosticsTab = new DiagnosticsTab;
+    own(m_diagnosticsTab);
+    m_serialTab = new SerialTab;
+    own(m_serialTab);
     m_wiFiTab = new WiFiTab;
     own(m_wiFiTab);
     m_wiFiTabMorvent = new WiFiTabMorvent;
@@ -133,6 +139,8 @@ void MainWindow::CreateTabs()
     m_tabRow.reset(new TabRow(ui->tabWidget));
     m_tabRow->setView(TabOrder::Configuration, m_configurationTab);
     m_tabRow->setView(TabOrder::VossikConfig, m_vossikConfigTab);
+    m_tabRow->setView(TabOrder::Diagnostics, m_diagnosticsTab);
+    m_tabRow->setView(TabOrder::SerialData, m_serialTab);
     m_tabRow->setView(TabOrder::WiFi, m_wiFiTab);
     m_tabRow->setView(TabOrder::WiFiMorvent, m_wiFiTabMorvent);
     m_tabRow->setView(TabOrder::AntiTamper, m_antiTamperTab);
@@ -143,6 +151,8 @@ void MainWindow::CreateTabs()
     // which are connected later.
     connect(this, &MainWindow::AisOpened, m_configurationTab, &ConfigurationTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_configurationTab, &ConfigurationTab::OnAisClosed);
+    connect(this, &MainWindow::AisOpened, m_diagnosticsTab, &DiagnosticsTab::OnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_diagnosticsTab, &DiagnosticsTab::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_vossikConfigTab, &VossikConfigTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_vossikConfigTab, &VossikConfigTab::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_wiFiTab, &WiFiTab::OnAisOpened);
@@ -153,8 +163,13 @@ void MainWindow::CreateTabs()
     connect(this, &MainWindow::AisClosed, m_antiTamperTab, &AntiTamperTab::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_orbicastTab, &OrbicastTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_orbicastTab, &OrbicastTab::OnAisClosed);
+    connect(this, &MainWindow::SerialOpened, m_serialTab, &SerialTab::OnSerialOpened);
+    connect(this, &MainWindow::SerialClosed, m_serialTab, &SerialTab::OnSerialClosed);
+    connect(m_serialTab, &SerialTab::Save, this, &MainWindow::OnSerialTabSave);
 
     m_selectableViews = {
+        {TabOrder::Diagnostics, [this] { m_diagnosticsTab->TabSelected(); },
+         [this] { m_diagnosticsTab->TabDeselected(); }},
         {TabOrder::WiFi, [this] { m_wiFiTab->TabSelected(); }, [this] { m_wiFiTab->TabDeselected(); }},
         {TabOrder::WiFiMorvent, [this] { m_wiFiTabMorvent->TabSelected(); },
          [this] { m_wiFiTabMorvent->TabDeselected(); }},
@@ -590,6 +605,7 @@ void MainWindow::OnOpen()
 void MainWindow::SetSaveLogTicked(bool ticked)
 {
     ui->actionSaveLogFile->setChecked(ticked);
+    m_serialTab->setSaveToLogChecked(ticked);
 }
 
 void MainWindow::SaveFile()

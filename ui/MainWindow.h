@@ -17,6 +17,7 @@
 
 class AntiTamperTab;
 class ConfigurationTab;
+class DiagnosticsTab;
 class GpsData;
 class OrbicastTab;
 class QComboBoxDropdown;
@@ -25,6 +26,7 @@ class WiFiTab;
 class WiFiTabMorvent;
 class QPushButton;
 class QTimer;
+class SerialTab;
 
 namespace Ui {
 class MainWindow;
@@ -176,6 +178,8 @@ private:
     std::unique_ptr<TabRow> m_tabRow;
     ConfigurationTab *m_configurationTab = nullptr;
     VossikConfigTab *m_vossikConfigTab = nullptr;
+    DiagnosticsTab *m_diagnosticsTab = nullptr;
+    SerialTab *m_serialTab = nullptr;
     WiFiTab *m_wiFiTab = nullptr;
     WiFiTabMorvent *m_wiFiTabMorvent = nullptr;
     AntiTamperTab *m_antiTamperTab = nullptr;

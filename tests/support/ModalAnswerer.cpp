@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -70,10 +71,14 @@ void ModalAnswerer::handle(QWidget *modal)
             files->reject();
         } else {
             // The dialog reads its folder in the background and may put its
-            // own choice back meanwhile: it is accepted once it holds ours.
-            files->selectFile(chooseFile);
-            if (files->selectedFiles().value(0) == chooseFile)
-                static_cast<QDialog *>(files)->accept();  // QFileDialog::accept is protected
+            // own choice into the name field meanwhile: the path is typed
+            // there and taken at once, as a user typing it and pressing
+            // Enter would.
+            if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(chooseFile);
+            else
+                files->selectFile(chooseFile);
+            static_cast<QDialog *>(files)->accept();  // QFileDialog::accept is protected
         }
     } else if (!(answer && answer(modal))) {
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
