@@ -4,6 +4,7 @@
 
 #include "AisController.h"
 #include "Redaction.h"
+#include "cNmeaSentence.h"
 
 namespace {
 // Replies to the detection's yes-or-no questions.
@@ -188,8 +189,13 @@ void AisController::HandleTarvelResult(QString const& echo, unsigned int sequenc
     if (!IsExpectedResult(ResultShellCommand, int(sequenceNumber), silent)) {
         // Late, duplicated, or answering a command of an earlier connection.
         // The echo can carry a secret (the anti-tamper password), so it is
-        // reported as the line views show it.
-        emit UnexpectedResult(RedactSecrets(echo));
+        // reported as the line views show it: redacted in its escaped form,
+        // where a star or comma of the password cannot end the secret early.
+        QString shown = echo;
+        cNmeaSentence::EscapeReservedCharacters(shown);
+        shown = RedactSecrets(shown);
+        cNmeaSentence::RemoveEscapeCharacters(shown);
+        emit UnexpectedResult(shown);
         return;
     }
     int rowCount = 0;

@@ -90,6 +90,23 @@ int ReplyPosition(const QString& line, const char* text, bool anywhere)
     return rest.indexOf(QLatin1String(text));
 }
 
+// The echo that starts earliest in the line, and where; null when none. A
+// set command's echo carries its value (a network name such as "get info"),
+// so what follows an echo is that value, never an answer of its own.
+const EchoRow* FirstEcho(const QString& line, bool anywhere, int& foundAt)
+{
+    const EchoRow* found = nullptr;
+    foundAt = -1;
+    for (const EchoRow& row : kEchoRows) {
+        const int at = ReplyPosition(line, row.text, anywhere);
+        if (at >= 0 && (!found || at < foundAt)) {
+            found = &row;
+            foundAt = at;
+        }
+    }
+    return found;
+}
+
 QString WithoutLineEnds(QString line)
 {
     line.remove(QLatin1Char('\r'));
@@ -317,8 +334,14 @@ void AisController::handelWiFiResponse(QString line)
 
     bool silent = false;
     const bool anywhere = !IsWiFiListingOpen();
+    // "CMD" inside an echo is part of the value that the echo carries (a
+    // passphrase, a network name), not the answer to "$$$".
+    const int commandModeAt = ReplyPosition(line, "CMD", anywhere);
+    int echoAt = -1;
+    const bool commandModeAnswer =
+        commandModeAt >= 0 && !(FirstEcho(line, anywhere, echoAt) && echoAt < commandModeAt);
     // After a failed entry a late "CMD" must not count as the entry.
-    if (!wifiRecoveryMode && ReplyPosition(line, "CMD", anywhere) >= 0) {
+    if (!wifiRecoveryMode && commandModeAnswer) {
         wifiReplyTimer->stop();
         if (IsExpectedResult(ResultWiFiCommandMode, 0, silent)) {
             ClearWiFiListingTexts();
@@ -352,18 +375,8 @@ void AisController::handelWiFiResponse(QString line)
 
 bool AisController::HandleWiFiEcho(const QString& line, bool& expected)
 {
-    // The echo that starts earliest in the line: what a set command carries
-    // (a network name such as "get info") follows its own echo.
-    const bool anywhere = !IsWiFiListingOpen();
-    const EchoRow* found = nullptr;
     int foundAt = -1;
-    for (const EchoRow& row : kEchoRows) {
-        const int at = ReplyPosition(line, row.text, anywhere);
-        if (at >= 0 && (!found || at < foundAt)) {
-            found = &row;
-            foundAt = at;
-        }
-    }
+    const EchoRow* found = FirstEcho(line, !IsWiFiListingOpen(), foundAt);
     if (found) {
         const EchoRow& row = *found;
         bool silent = false;

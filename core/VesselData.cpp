@@ -7,9 +7,11 @@
 #include "MonotonicClock.h"
 
 namespace {
-// Removing stations moves the rest of the list, so removals wait until a
-// thirty-second of the list is due (each removal then costs a few moves) or
-// the first of them has waited this long.
+// Removing stations moves the rest of the list, so the list is compacted at
+// most once in this long, unless a thirty-second of it is due (each removal
+// then costs a few moves). A station that falls due after a quiet spell goes
+// at once; while stations fall due one after another, each waits at most
+// this long.
 const int kRemovalShare = 32;
 const qint64 kLongestRemovalDelayMs = 1000;
 
@@ -41,6 +43,7 @@ void VesselData::Clear()
     indexByMmsi.clear();
     ageQueue.clear();
     marked.clear();
+    removedBefore = false;
 }
 
 void VesselData::ClearOwnVessel()
@@ -64,13 +67,12 @@ void VesselData::ClearOutdatedVessels()
         ageQueue.pop_front();
         if (!IsCurrent(entry) || marked.contains(entry.mmsi))
             continue;
-        if (marked.isEmpty())
-            firstMarkedMs = now;
         marked.insert(entry.mmsi);
     }
     if (marked.isEmpty())
         return;
-    if (marked.size() * kRemovalShare >= otherVessels.size() || now - firstMarkedMs >= kLongestRemovalDelayMs)
+    if (marked.size() * kRemovalShare >= otherVessels.size() || !removedBefore
+        || now - lastRemovalMs >= kLongestRemovalDelayMs)
         RemoveMarked();
 }
 
@@ -255,6 +257,8 @@ void VesselData::RemoveMarked()
     }
     otherVessels.resize(write);
     marked.clear();
+    removedBefore = true;
+    lastRemovalMs = MonotonicClock::NowMs();
 }
 
 void VesselData::RebuildAgeQueue()

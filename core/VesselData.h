@@ -106,5 +106,7 @@ private:
     // Stations found outdated (or dropped for room) but not yet taken out of
     // the list: removal moves the list, so it is done for many at once.
     QSet<QString> marked;
-    qint64 firstMarkedMs = 0;
+    // When the list was last compacted; none yet while removedBefore is false.
+    bool removedBefore = false;
+    qint64 lastRemovalMs = 0;
 };

@@ -335,16 +335,26 @@ private slots:
     }
 
     // A late or repeated answer to the password command must not carry the
-    // password out in the clear.
+    // password out in the clear, whatever characters the password has.
+    void unexpectedReplyIsRedacted_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("part");  // a part of it that must not show
+        QTest::newRow("letters and digits") << "Sea2Secret" << "Sea2";
+        QTest::newRow("a star inside") << "AB*CDEFGHIJKLMNOPQRSTUVWXYZ01234" << "CDEF";
+        QTest::newRow("a star first") << "*Sea2Secret~!$^" << "Sea2";
+    }
     void unexpectedReplyIsRedacted()
     {
+        QFETCH(QString, password);
+        QFETCH(QString, part);
         m_rig->unit().addFault(FakeUnit::Fault::DuplicateReply, "setatsecret");
         QSignalSpy unexpected(&engine(), &AisController::UnexpectedResult);
-        engine().AntiTamperSetPassword(QStringLiteral("Sea2Secret"));
+        engine().AntiTamperSetPassword(password);
         QVERIFY(unexpected.wait(3000));
         const QString reported = unexpected.first().first().toString();
         QVERIFY2(reported.startsWith("setatsecret"), qPrintable(reported));
-        QVERIFY2(!reported.contains("Sea2"), qPrintable(reported));
+        QVERIFY2(!reported.contains(part), qPrintable(reported));
     }
 
     void emptyValueGivesZero()

@@ -591,7 +591,8 @@ private slots:
         tab.OnAlarmReceived(&alarms);
         QCOMPARE(rows(table), expected);
         QVERIFY(table->isSortingEnabled());
-        QCOMPARE(table->item(0, 3)->flags(), Qt::NoItemFlags);
+        // Read-only and not selectable, but not drawn as disabled.
+        QCOMPARE(table->item(0, 3)->flags(), Qt::ItemFlags(Qt::ItemIsEnabled));
         for (int r = 0; r < table->rowCount(); ++r)
             QCOMPARE(table->rowHeight(r), 20);
         // A report refills the table rather than adding to it.

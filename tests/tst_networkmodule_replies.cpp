@@ -164,6 +164,9 @@ private slots:
             {"access point passphrase", &E::SetApmodePass, "tide"}, {"dhcp", &E::SetIpDhcp, "1"},
             {"channel", &E::SetWlanChannel, "6"},    {"network name", &E::SetWlanSSID, "budget inn get info"},
             {"passphrase", &E::SetWlanPass, "save me join"}, {"address", &E::SetIpAddress, "10.0.0.5"},
+            // The echo carries the value: "CMD" in it answers no "$$$".
+            {"passphrase holding CMD", &E::SetWlanPass, "gull CMD 42"},
+            {"network name holding CMD", &E::SetWlanSSID, "CMD-Quay"},
             {"net mask", &E::SetIpNetMask, "255.0.0.0"}, {"gateway", &E::SetIpGateway, "10.0.0.1"},
             {"protocol", &E::SetIpProtocol, "2"},    {"local port", &E::SetIpLocalPort, "2000"},
             {"join, by its prompt", &E::SetJoin, "Harbour Net"}, {"save, by its prompt", &E::SetSave, ""},

@@ -234,28 +234,37 @@ private slots:
             QCOMPARE(data.GetIndex(data.GetOtherVessel(i).mmsi), i);
     }
 
-    // In a large list a single outdated station is taken out within a
-    // second; one that reports again before that stays.
-    void lateRemovalInALargeListIsBounded()
+    // In a large list a station that falls due after a quiet spell goes at
+    // once, as in a small one, whether the next call is a sentence or the
+    // minute tick; while stations fall due one after another, each waits at
+    // most a second, and one that reports again meanwhile stays.
+    void removalInALargeListIsExactOrBounded()
     {
         VesselData data;
         Report(data, "000000001");
+        MonotonicClock::AdvanceTestTime(500);
         Report(data, "000000002");
-        MonotonicClock::AdvanceTestTime(5000);
+        Report(data, "000000003");
+        MonotonicClock::AdvanceTestTime(4500);
         for (int i = 0; i < 500; ++i)
             Report(data, QString::number(300000000 + i));
         MonotonicClock::AdvanceTestTime(596000);
         data.ClearOutdatedVessels();
+        QCOMPARE(data.GetIndex("000000001"), -1);
         QCOMPARE(data.GetOtherVesselCount(), 502);
-        Report(data, "000000002");
-        MonotonicClock::AdvanceTestTime(999);
+
+        MonotonicClock::AdvanceTestTime(500);
         data.ClearOutdatedVessels();
-        QCOMPARE(data.GetIndex("000000001"), 0);
+        QCOMPARE(data.GetOtherVesselCount(), 502);
+        Report(data, "000000003");
+        MonotonicClock::AdvanceTestTime(499);
+        data.ClearOutdatedVessels();
+        QCOMPARE(data.GetIndex("000000002"), 0);
         MonotonicClock::AdvanceTestTime(1);
         data.ClearOutdatedVessels();
-        QCOMPARE(data.GetIndex("000000001"), -1);
+        QCOMPARE(data.GetIndex("000000002"), -1);
         QCOMPARE(data.GetOtherVesselCount(), 501);
-        QVERIFY(data.GetIndex("000000002") >= 0);
+        QVERIFY(data.GetIndex("000000003") >= 0);
     }
 
     void clearKeepsOwnVessel()

@@ -1,12 +1,10 @@
 #include <QtTest>
 
 #include "PtyPair.h"
+#include "PtyPeer.h"
 #include "XmodemPortChannel.h"
 #include "cSerialPort.h"
 #include "cXmodem1K.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 // The XMODEM-1K engine against an independent implementation of the
 // protocol (lrzsz's sx and rx), which runs with its standard input and output
@@ -27,39 +25,6 @@
 //   an EOT lost so is not repeated, since the engine sends it once.
 
 namespace {
-// A program whose standard input and output are the master of a pty.
-class PtyPeer : public QProcess
-{
-public:
-    explicit PtyPeer(int masterFd)
-        : m_fd(masterFd)
-    {
-        // The master must block for the peer; the flag belongs to the open
-        // file shared with the test, which gets it back in restore().
-        m_flags = ::fcntl(m_fd, F_GETFL);
-        ::fcntl(m_fd, F_SETFL, m_flags & ~O_NONBLOCK);
-    }
-    ~PtyPeer() override
-    {
-        if (state() != QProcess::NotRunning) {
-            kill();
-            waitForFinished(5000);
-        }
-        ::fcntl(m_fd, F_SETFL, m_flags);
-    }
-
-protected:
-    void setupChildProcess() override
-    {
-        ::dup2(m_fd, 0);
-        ::dup2(m_fd, 1);
-    }
-
-private:
-    int m_fd;
-    int m_flags;
-};
-
 QByteArray pattern(int length)
 {
     QByteArray data(length, '\0');
@@ -81,18 +46,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool waitForText(const QString &path, const QByteArray &text, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (readFile(path).contains(text))
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
 }
 }
 
@@ -141,7 +94,7 @@ private slots:
         sx.start("sx", {"--xmodem", "--1k", "source.bin"});
         QVERIFY(sx.waitForStarted(5000));
         // sx discards what came before it is ready, so the 'C' must follow.
-        QVERIFY(waitForText(messages, "receive command now", 5000));
+        QVERIFY(waitForFileText(messages, "receive command now", 5000));
 
         cXmodem1K xmodem(XmodemPortChannel::read, XmodemPortChannel::write);
         QElapsedTimer timer;

@@ -748,7 +748,9 @@ QTableWidgetItem *DiagnosticsTab::CreateMessagesTableItem(QString text, QFlags<Q
                                                           int row, int column)
 {
     QTableWidgetItem *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::NoItemFlags);
+    // Neither selectable nor editable, but enabled: without any flag the
+    // text is drawn greyed out, as if disabled.
+    item->setFlags(Qt::ItemIsEnabled);
     item->setTextAlignment(int(alignment | Qt::AlignVCenter));
     ui->tableWidgetMessages->setItem(row, column, item);
     return item;
@@ -758,7 +760,9 @@ QTableWidgetItem *DiagnosticsTab::CreateAlarmsTableItem(QString text, QFlags<Qt:
                                                         int row, int column)
 {
     QTableWidgetItem *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::NoItemFlags);
+    // Neither selectable nor editable, but enabled: without any flag the
+    // text is drawn greyed out, as if disabled.
+    item->setFlags(Qt::ItemIsEnabled);
     item->setTextAlignment(int(alignment | Qt::AlignVCenter));
     ui->tableWidgetAlarms->setItem(row, column, item);
     return item;
