@@ -35,6 +35,7 @@ AisController::AisController(QObject* parent)
     qRegisterMetaType<VesselData*>("VesselData*");
     qRegisterMetaType<AlarmData*>("AlarmData*");
     qRegisterMetaType<tSsdData>("tSsdData");
+    qRegisterMetaType<AisController::ResultType>("AisController::ResultType");
 
     m_resultTimer = MakeTimer(ResultIntervalSearchingMs, &AisController::OnResultTimeout);
     m_rmcTimer = MakeTimer(kWatchdogIntervalMs, &AisController::OnRMCTimeout);
@@ -213,7 +214,8 @@ void AisController::OnSerialClosed(SerialController* serialController)
 
 void AisController::AppendPendingRequest(ResultType type, int key, bool silent)
 {
-    m_pending.append(PendingRequest{type, key, MonotonicClock::NowMs(), silent});
+    m_pending.append(PendingRequest{type, key, MonotonicClock::NowMs(), silent, ++m_lastRequestNumber});
+    emit RequestQueued(type, key, m_lastRequestNumber);
 }
 
 bool AisController::IsExpectedResult(AisController::ResultType type, int key, bool& silent)
@@ -222,7 +224,9 @@ bool AisController::IsExpectedResult(AisController::ResultType type, int key, bo
         const PendingRequest& entry = m_pending.at(i);
         if (entry.type == type && entry.key == key) {
             silent = entry.silent;
+            m_lastAnsweredRequest = entry.number;
             m_pending.removeAt(i);
+            emit RequestAnswered(type, key, m_lastAnsweredRequest);
             return true;
         }
     }
@@ -232,7 +236,7 @@ bool AisController::IsExpectedResult(AisController::ResultType type, int key, bo
 void AisController::ExpirePendingRequests(bool searching)
 {
     const qint64 now = MonotonicClock::NowMs();
-    int timeouts = 0;
+    QList<PendingRequest> timedOut;
     // Expired entries are removed first and reported afterwards: a receiver
     // of Timeout() may send a new request at once, which must not land in a
     // list that is still being walked.
@@ -261,14 +265,16 @@ void AisController::ExpirePendingRequests(bool searching)
             expired = false;
         if (expired) {
             if (report)
-                ++timeouts;
+                timedOut.append(entry);
             m_pending.removeAt(i);
         } else {
             ++i;
         }
     }
-    for (int i = 0; i < timeouts; ++i)
+    for (const PendingRequest& entry : timedOut) {
+        emit RequestTimedOut(entry.type, entry.key, entry.number);
         emit Timeout();
+    }
 }
 
 // ---- timers --------------------------------------------------------------

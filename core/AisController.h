@@ -90,6 +90,7 @@ public:
         int key;        // sequence number, property id, or 0
         qint64 sentMs;
         bool silent;    // expires without Timeout()
+        quint64 number = 0;  // this request's own number, never used twice by an engine
     };
 
     enum DeviceFamily {
@@ -461,6 +462,16 @@ signals:
     void Send(QString send);
     // A request went unanswered (not for silent ones).
     void Timeout();
+    // Which request a report is about, by its result type, its key and its
+    // own number, for a caller that must tell its own requests from those of
+    // other views (which may share type and key): a request was queued; its
+    // answer was matched (before the answer's own signals); it expired (just
+    // before its Timeout()); the unit refused it or garbled its answer (just
+    // before the Error()).
+    void RequestQueued(AisController::ResultType type, int key, quint64 request);
+    void RequestAnswered(AisController::ResultType type, int key, quint64 request);
+    void RequestTimedOut(AisController::ResultType type, int key, quint64 request);
+    void RequestFailed(AisController::ResultType type, int key, quint64 request);
     void WiFiSetTimeout();
     // The data objects; null when the data are gone.
     void GpsDataReceived(GpsData* gpsData);
@@ -568,6 +579,9 @@ private:
 
     // ---- command shell (AisControllerShell*.cpp) ----
     bool handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sentence);
+    // RequestFailed() for the pending command that a refused or garbled
+    // reply names by its sequence number.
+    void ReportFailedShellRequest(const cNmeaSentence& sentence);
     QString AccessCode(AccessLevel level) const;
     bool RefuseUnsafeText(const QString& text);
     bool RefuseAntennaDistances(int dimA, int dimB, int dimC, int dimD);
@@ -670,6 +684,8 @@ private:
     QTimer* m_vdoTimer = nullptr;
     QTimer* wifiReplyTimer = nullptr;
     QList<PendingRequest> m_pending;
+    quint64 m_lastRequestNumber = 0;
+    quint64 m_lastAnsweredRequest = 0;  // the number of the request matched last
     GpsData* m_gpsData = nullptr;
     SatelliteData* m_satelliteData = nullptr;
     VesselData* m_vesselData = nullptr;
@@ -730,6 +746,9 @@ private:
     bool wifiListingA = false;
     int wifiScanCount = 0;
     bool wifiAwaitingAck = false;
+    // The set command whose answer is awaited, by type and number.
+    ResultType m_wifiAwaitingAckType = ResultShellCommand;
+    quint64 m_wifiAwaitingAckRequest = 0;
     bool wifiAwaitingPrompt = false;
     int m_wifiListingLinesI = 0;
     int m_wifiListingLinesW = 0;

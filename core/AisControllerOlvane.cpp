@@ -260,10 +260,12 @@ void AisController::HandleOlvaneNmeaProprietarySentence(cNmeaSentence sentence)
     // Every proprietary sentence of the unit answers its oldest request;
     // what it says is read even when nothing was asked.
     bool silent = false;
-    IsExpectedResult(ResultOlvaneProprietary, 0, silent);
+    const bool answered = IsExpectedResult(ResultOlvaneProprietary, 0, silent);
 
     char address[kOlvaneFieldSize];
     if (!sentence.GetField(address, 1, kOlvaneFieldSize)) {
+        if (answered)
+            emit RequestFailed(ResultOlvaneProprietary, 0, m_lastAnsweredRequest);
         emit Error(tr("Couldn't read NMEA sentence"));
         return;
     }
@@ -271,6 +273,8 @@ void AisController::HandleOlvaneNmeaProprietarySentence(cNmeaSentence sentence)
         return;
     const QString kind = ReadOlvaneField(sentence, 2);
     if (kind.isEmpty()) {
+        if (answered)
+            emit RequestFailed(ResultOlvaneProprietary, 0, m_lastAnsweredRequest);
         emit Error(tr("Invalid response from the AIS"));
         return;
     }

@@ -140,6 +140,7 @@ bool AisController::handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sen
     if (resultCode == kResultIgnored)
         return false;
     if (resultCode != kResultExecuted) {
+        ReportFailedShellRequest(sentence);
         emit Error(tr("The AIS could not execute the command"));
         return false;
     }
@@ -147,6 +148,7 @@ bool AisController::handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sen
     bool hasEcho = false;
     QString echo = ReadTextField(sentence, EchoField, &hasEcho);
     if (!hasEcho) {
+        ReportFailedShellRequest(sentence);
         emit Error(tr("Invalid response from the AIS"));
         return false;
     }
@@ -163,4 +165,18 @@ bool AisController::handleTarvelNmeaProprietarySentenceCommand(cNmeaSentence sen
     }
     HandleTarvelResult(echo, unsigned(sequenceNumber), value);
     return true;
+}
+
+void AisController::ReportFailedShellRequest(const cNmeaSentence& sentence)
+{
+    // The request stays pending, as it always has; the report only names it.
+    int sequenceNumber = 0;
+    if (!sentence.GetFieldAsInt(SequenceField, sequenceNumber))
+        return;
+    for (const PendingRequest& entry : m_pending) {
+        if (entry.type == ResultShellCommand && entry.key == sequenceNumber) {
+            emit RequestFailed(ResultShellCommand, sequenceNumber, entry.number);
+            return;
+        }
+    }
 }

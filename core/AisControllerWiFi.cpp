@@ -408,6 +408,8 @@ bool AisController::HandleWiFiEcho(const QString& line, bool& expected)
         }
         case EchoEffect::AwaitAck:
             wifiAwaitingAck = true;
+            m_wifiAwaitingAckType = row.type;
+            m_wifiAwaitingAckRequest = m_lastAnsweredRequest;
             break;
         case EchoEffect::AwaitPrompt:
             wifiAwaitingPrompt = true;
@@ -431,6 +433,7 @@ void AisController::HandleWiFiAcknowledgement(const QString& line)
         // configuration sequence must not go on as if it had been.
         wifiReplyTimer->stop();
         wifiAwaitingAck = false;
+        emit RequestFailed(m_wifiAwaitingAckType, 0, m_wifiAwaitingAckRequest);
         emit Error(tr("The WiFi module refused the setting."));
         return;
     }

@@ -204,7 +204,9 @@ private slots:
         const QMetaObject* meta = engine().metaObject();
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
-            if (method.methodType() == QMetaMethod::Signal && method.name() != "Send")
+            // Send and the reports that name the request itself come with every command.
+            if (method.methodType() == QMetaMethod::Signal && method.name() != "Send"
+                && !method.name().startsWith("Request"))
                 spies.insert(method.methodSignature(),
                              new QSignalSpy(&engine(), QByteArray("2" + method.methodSignature()).constData()));
         }
@@ -287,7 +289,9 @@ private slots:
         const QMetaObject* meta = engine().metaObject();
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
-            if (method.methodType() == QMetaMethod::Signal && method.name() != "Send")
+            // Send and the reports that name the request itself come with every command.
+            if (method.methodType() == QMetaMethod::Signal && method.name() != "Send"
+                && !method.name().startsWith("Request"))
                 spies << new QSignalSpy(&engine(), QByteArray("2" + method.methodSignature()).constData());
         }
         op(engine());

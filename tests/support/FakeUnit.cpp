@@ -329,6 +329,12 @@ void FakeUnit::hangUp()
     m_pty.hangUp();
 }
 
+void FakeUnit::setReading(bool on)
+{
+    if (m_readNotifier)
+        m_readNotifier->setEnabled(on);
+}
+
 void FakeUnit::onReadable()
 {
     char buf[4096];

@@ -153,6 +153,12 @@ public:
     // completed with checksum and CR LF.
     bool sendSentence(const QByteArray &text);
 
+    // The unit's end of the line, for equipment that takes the line over for
+    // a while (a file transfer on a thread of its own), and whether the unit
+    // reads it meanwhile.
+    int masterFd() const { return m_pty.masterFd(); }
+    void setReading(bool on);
+
     // Hangs up the line; the unit is closed afterwards. The terminal's
     // number stays taken until the unit goes, so that no other test gets it
     // while the program still holds the dead port.
