@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "AisController.h"
+#include "CollectVdrLauncherTab.h"
 #include "FakeUnit.h"
 #include "MainWindow.h"
 #include "ModalAnswerer.h"
@@ -63,6 +64,7 @@ class TestMainWindow : public QObject
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ModalAnswerer> m_modals;
     std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_statuses;
 
     AisController &engine() { return *m_window->findChild<AisController *>(); }
     QString status() { return m_window->statusBar()->currentMessage(); }
@@ -70,7 +72,10 @@ class TestMainWindow : public QObject
 
     void makeWindow()
     {
+        m_statuses.clear();
         m_window.reset(new MainWindow);
+        connect(m_window->statusBar(), &QStatusBar::messageChanged, this,
+                [this](const QString &text) { m_statuses << text; });
         m_window->show();
     }
 
@@ -81,12 +86,22 @@ class TestMainWindow : public QObject
                             m_window->findChild<WiFiTabMorvent *>(), nullptr);
     }
 
-    // Connects to the unit and waits for its detection.
+    // Connects to the unit and waits for its detection and the read of its
+    // configuration.
     bool connectUnit()
     {
         QSignalSpy detected(&engine(), &AisController::AISDeviceType);
         m_window->findChild<QPushButton *>(QStringLiteral("pushButtonConnect"))->click();
-        return m_window->CurrentWindowState() == 1 && (detected.count() > 0 || detected.wait(15000));
+        if (m_window->CurrentWindowState() != 1 || !(detected.count() > 0 || detected.wait(15000)))
+            return false;
+        return QTest::qWaitFor([this] { return status().startsWith(QStringLiteral("Status: Ready")); }, 30000);
+    }
+
+    // The test plays the voyage-data view's side of its hand-over.
+    void playTheVoyageDataView()
+    {
+        QObject::disconnect(m_window.get(), &MainWindow::LaunchVdrRetrieval,
+                            m_window->findChild<CollectVdrLauncherTab *>(), nullptr);
     }
 
 private slots:
@@ -180,7 +195,7 @@ private slots:
         QVERIFY(connectUnit());
         QCOMPARE(controls(*m_window), QStringLiteral("write off connect off disconnect on ports off"));
         QVERIFY(action(*m_window, "actionChange_MMSI")->isEnabled());
-        QCOMPARE(status(), QStringLiteral("Connected to Serial Port: AIS Virtual COM Port ..."));
+        QVERIFY(m_statuses.contains(QStringLiteral("Connected to Serial Port: AIS Virtual COM Port ...")));
 
         QVERIFY(m_unit->sendSentence("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"));
         QTRY_COMPARE(utcField()->text(), QStringLiteral("UTC  12:35:19"));
@@ -364,24 +379,19 @@ private slots:
     {
         QTest::addColumn<int>("unitBaud");
         QTest::addColumn<int>("index");
-        QTest::addColumn<bool>("send");
-        QTest::newRow("fetch at 38400") << 38400 << int(BAUD38400) << false;
-        QTest::newRow("send at 38400") << 38400 << int(BAUD38400) << true;
-        QTest::newRow("fetch at 9600") << 9600 << int(BAUD9600) << false;
+        QTest::newRow("at 38400") << 38400 << int(BAUD38400);
+        QTest::newRow("at 9600") << 9600 << int(BAUD9600);
     }
 
     void transferHandOver()
     {
         QFETCH(int, unitBaud);
         QFETCH(int, index);
-        QFETCH(bool, send);
         m_unit->setBaudRate(unitBaud);
         m_unit->addFault(FakeUnit::Fault::BaudSilent);
         makeWindow();
         playTheNetworkFileView();
         QVERIFY(connectUnit());
-        if (send)
-            m_window->OnSaveStarted();
 
         QSignalSpy launch(m_window.get(), &MainWindow::launchMorventFileTransfer);
         QSignalSpy aisOpened(m_window.get(), &MainWindow::AisOpened);
@@ -402,22 +412,13 @@ private slots:
         QCOMPARE(stateWhileLent, QStringLiteral("write off connect off disconnect off ports off"));
         QCOMPARE(windowStateWhileLent, 4);
 
-        if (send)
-            m_window->onEndMorventFileTransferSend(false);
-        else
-            m_window->onEndMorventFileTransferGet(true);
+        m_window->onEndMorventFileTransferGet(true);
         QCOMPARE(aisOpened.count() + aisClosed.count() + serialClosed.count(), 0);
-        QCOMPARE(retryGet.count(), send ? 0 : 1);
-        QCOMPARE(retrySet.count(), send ? 1 : 0);
-        if (!send)
-            QCOMPARE(retryGet.first().first().toBool(), true);
+        QCOMPARE(retryGet.count(), 1);
+        QCOMPARE(retrySet.count(), 0);
+        QCOMPARE(retryGet.first().first().toBool(), true);
         QTRY_COMPARE(m_unit->lineSpeed(), unitBaud);
-        // After a send the write goes on: busy until it has ended.
-        QCOMPARE(m_window->CurrentWindowState(), send ? 4 : 1);
-        if (send) {
-            m_window->OnSaveCompleted();
-            QCOMPARE(m_window->CurrentWindowState(), 1);
-        }
+        QCOMPARE(m_window->CurrentWindowState(), 1);
         QCOMPARE(controls(*m_window), QStringLiteral("write off connect off disconnect on ports off"));
         // The engine still talks to the unit on the reopened port.
         const int from = m_unit->commands().size();
@@ -466,6 +467,7 @@ private slots:
     void retrievalHandOver()
     {
         makeWindow();
+        playTheVoyageDataView();
         QVERIFY(connectUnit());
         QSignalSpy launch(m_window.get(), &MainWindow::LaunchVdrRetrieval);
         QSignalSpy aisClosed(m_window.get(), &MainWindow::AisClosed);
@@ -512,6 +514,7 @@ private slots:
         app()->SetPortName(m_unit->portPath());
         makeWindow();
         playTheNetworkFileView();
+        playTheVoyageDataView();
         QVERIFY(connectUnit());
         auto *tick = m_window->findChild<QCheckBox *>(QStringLiteral("checkBoxDeepSleep"));
         QVERIFY(tick);

@@ -15,6 +15,7 @@
 
 #include "AboutDialog.h"
 #include "AntiTamperTab.h"
+#include "CollectVdrLauncherTab.h"
 #include "ConfigurationTab.h"
 #include "DiagnosticsTab.h"
 #include "GpsData.h"
@@ -22,7 +23,9 @@
 #include "QComboBoxDropdown.h"
 #include "Quaymark2Application.h"
 #include "SerialTab.h"
+#include "StateMachine.h"
 #include "ThreadSleep.h"
+#include "VdrTabMorvent.h"
 #include "VossikConfigTab.h"
 #include "WiFiTab.h"
 #include "WiFiTabMorvent.h"
@@ -102,6 +105,8 @@ MainWindow::~MainWindow()
     disconnect(ui->tabWidget, nullptr, this, nullptr);
     // The views and the state machine hold the engine and the link, which
     // are members: they go first.
+    delete m_stateMachine;
+    m_stateMachine = nullptr;
     for (int t = 0; t < TabOrder::Count; ++t) {
         if (m_tabRow)
             delete m_tabRow->view(TabOrder::Tab(t));
@@ -128,10 +133,17 @@ void MainWindow::CreateViews()
     own(m_wiFiTab);
     m_wiFiTabMorvent = new WiFiTabMorvent;
     own(m_wiFiTabMorvent);
+    m_vdrTabMorvent = new VdrTabMorvent;
+    own(m_vdrTabMorvent);
     m_antiTamperTab = new AntiTamperTab;
     own(m_antiTamperTab);
+    m_collectVdrLauncherTab = new CollectVdrLauncherTab;
+    own(m_collectVdrLauncherTab);
     m_orbicastTab = new OrbicastTab;
     own(m_orbicastTab);
+    m_stateMachine = new StateMachine(m_configurationTab, m_vossikConfigTab, m_wiFiTab, m_wiFiTabMorvent,
+                                      m_vdrTabMorvent, m_antiTamperTab, m_collectVdrLauncherTab, m_orbicastTab,
+                                      this);
 }
 
 void MainWindow::CreateTabs()
@@ -143,7 +155,9 @@ void MainWindow::CreateTabs()
     m_tabRow->setView(TabOrder::SerialData, m_serialTab);
     m_tabRow->setView(TabOrder::WiFi, m_wiFiTab);
     m_tabRow->setView(TabOrder::WiFiMorvent, m_wiFiTabMorvent);
+    m_tabRow->setView(TabOrder::VdrMorvent, m_vdrTabMorvent);
     m_tabRow->setView(TabOrder::AntiTamper, m_antiTamperTab);
+    m_tabRow->setView(TabOrder::Vdr, m_collectVdrLauncherTab);
     m_tabRow->setView(TabOrder::Orbicast, m_orbicastTab);
     m_tabRow->addFixedTabs();
 
@@ -159,8 +173,12 @@ void MainWindow::CreateTabs()
     connect(this, &MainWindow::AisClosed, m_wiFiTab, &WiFiTab::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_wiFiTabMorvent, &WiFiTabMorvent::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_wiFiTabMorvent, &WiFiTabMorvent::OnAisClosed);
+    connect(this, &MainWindow::AisOpened, m_vdrTabMorvent, &VdrTabMorvent::OnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_vdrTabMorvent, &VdrTabMorvent::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_antiTamperTab, &AntiTamperTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_antiTamperTab, &AntiTamperTab::OnAisClosed);
+    connect(this, &MainWindow::AisOpened, m_collectVdrLauncherTab, &CollectVdrLauncherTab::OnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_collectVdrLauncherTab, &CollectVdrLauncherTab::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_orbicastTab, &OrbicastTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_orbicastTab, &OrbicastTab::OnAisClosed);
     connect(this, &MainWindow::SerialOpened, m_serialTab, &SerialTab::OnSerialOpened);
@@ -173,7 +191,11 @@ void MainWindow::CreateTabs()
         {TabOrder::WiFi, [this] { m_wiFiTab->TabSelected(); }, [this] { m_wiFiTab->TabDeselected(); }},
         {TabOrder::WiFiMorvent, [this] { m_wiFiTabMorvent->TabSelected(); },
          [this] { m_wiFiTabMorvent->TabDeselected(); }},
+        {TabOrder::VdrMorvent, [this] { m_vdrTabMorvent->TabSelected(); },
+         [this] { m_vdrTabMorvent->TabDeselected(); }},
         {TabOrder::AntiTamper, [this] { m_antiTamperTab->TabSelected(); }, [this] { m_antiTamperTab->TabDeselected(); }},
+        {TabOrder::Vdr, [this] { m_collectVdrLauncherTab->TabSelected(); },
+         [this] { m_collectVdrLauncherTab->TabDeselected(); }},
         {TabOrder::Orbicast, [this] { m_orbicastTab->TabSelected(); }, [this] { m_orbicastTab->TabDeselected(); }},
     };
     m_editedStates = {
@@ -181,6 +203,7 @@ void MainWindow::CreateTabs()
         [this] { return m_vossikConfigTab->editedState; },
         [this] { return m_wiFiTab->editedState; },
         [this] { return m_wiFiTabMorvent->m_edited_state; },
+        [this] { return m_vdrTabMorvent->m_edited_state; },
         [this] { return m_antiTamperTab->editedState; },
         [this] { return m_orbicastTab->m_edited_state; },
     };
@@ -192,12 +215,27 @@ void MainWindow::ConnectViews()
     connect(m_configurationTab, &ConfigurationTab::SetEditedState, this, &MainWindow::OnEditedState);
     connect(m_wiFiTab, &WiFiTab::SetEditedState, this, &MainWindow::OnEditedState);
     connect(m_wiFiTabMorvent, &WiFiTabMorvent::SetEditedState, this, &MainWindow::OnEditedState);
+    connect(m_vdrTabMorvent, &VdrTabMorvent::SetEditedState, this, &MainWindow::OnEditedState);
     connect(m_antiTamperTab, &AntiTamperTab::SetEditedState, this, &MainWindow::OnEditedState);
     connect(m_orbicastTab, &OrbicastTab::SetEditedState, this, &MainWindow::OnEditedState);
 
-    connect(m_configurationTab, &ConfigurationTab::StartSet, this, &MainWindow::OnSaveStarted);
+    // Reads and writes go through the window, which lets one job run at a
+    // time and leaves its busy state however a write ends.
+    connect(m_configurationTab, &ConfigurationTab::StartSet, this, &MainWindow::OnStartSetRequested);
+    connect(m_configurationTab, &ConfigurationTab::StartGet, this, &MainWindow::OnStartGetRequested);
+    connect(this, &MainWindow::DataCollection, m_stateMachine, &StateMachine::OnStartGet);
+    connect(m_stateMachine, &StateMachine::SaveCompleted, this, &MainWindow::OnSaveCompleted);
+    connect(m_stateMachine, &StateMachine::SaveFailed, this, &MainWindow::OnSaveFailed);
+    connect(m_stateMachine, &StateMachine::IsReadyChange, this, &MainWindow::OnRunChanged);
+    connect(m_vdrTabMorvent, &VdrTabMorvent::startVdrProcess, this, &MainWindow::OnSaveStarted);
+    connect(m_vdrTabMorvent, &VdrTabMorvent::startUserLogControl, this, &MainWindow::OnSaveStarted);
+    connect(m_vdrTabMorvent, &VdrTabMorvent::completeVerProcess, this, &MainWindow::OnSaveCompletedMorvent);
+    connect(m_vdrTabMorvent, &VdrTabMorvent::completeUserLogControl, this, &MainWindow::OnSaveCompletedMorvent);
+
     connect(m_configurationTab, &ConfigurationTab::SetStatusMessage, this, &MainWindow::OnStatusMessage);
     connect(m_vossikConfigTab, &VossikConfigTab::SetStatusMessage, this, &MainWindow::OnStatusMessage);
+    connect(m_stateMachine, &StateMachine::SetStatusMessage, this, &MainWindow::OnStatusMessage);
+    connect(m_stateMachine, &StateMachine::SetStatusMessage, this, &MainWindow::OnRunChanged);
     connect(m_writeButton, &QPushButton::clicked, m_configurationTab, &ConfigurationTab::OnSave);
 
     connect(m_antiTamperTab, &AntiTamperTab::RestartDataCollection, this, &MainWindow::OnRestartDataCollection);
@@ -207,6 +245,8 @@ void MainWindow::ConnectViews()
     connect(this, &MainWindow::enableNonAtTabs, m_vossikConfigTab, &VossikConfigTab::OnIsReadyChange);
     connect(this, &MainWindow::enableNonAtTabs, m_wiFiTab, &WiFiTab::OnIsReadyChange);
     connect(this, &MainWindow::enableNonAtTabs, m_wiFiTabMorvent, &WiFiTabMorvent::OnIsReadyChange);
+    connect(this, &MainWindow::enableNonAtTabs, m_vdrTabMorvent, &VdrTabMorvent::OnIsReadyChange);
+    connect(this, &MainWindow::enableNonAtTabs, m_collectVdrLauncherTab, &CollectVdrLauncherTab::OnIsReadyChange);
     connect(this, &MainWindow::enableNonAtTabs, m_orbicastTab, &OrbicastTab::OnIsReadyChange);
 
     // The network file's transfers have the port to themselves.
@@ -218,6 +258,24 @@ void MainWindow::ConnectViews()
             &MainWindow::onEndMorventFileTransferGet);
     connect(m_wiFiTabMorvent, &WiFiTabMorvent::endMorventFileTransferSend, this,
             &MainWindow::onEndMorventFileTransferSend);
+    connect(m_wiFiTabMorvent, &WiFiTabMorvent::wirelessPwrOff, m_vdrTabMorvent, &VdrTabMorvent::onWirelessPwrOff);
+
+    // The data log's requests and its transfer.
+    connect(m_vdrTabMorvent, &VdrTabMorvent::startMorventVdrLogCreation, this,
+            &MainWindow::onStartMorventVdrLogCreation);
+    connect(m_vdrTabMorvent, &VdrTabMorvent::sendVdrFtr, this, &MainWindow::onSendVdrFtr);
+    connect(m_vdrTabMorvent, &VdrTabMorvent::startMorventVdrLogTransfer, this,
+            &MainWindow::onStartMorventVdrLogTransfer);
+    connect(this, &MainWindow::launchMorventVdrLogTransfer, m_vdrTabMorvent,
+            &VdrTabMorvent::onMorventVdrLogTransferStartReceived);
+    connect(m_vdrTabMorvent, &VdrTabMorvent::endMorventVdrLogTransfer, this, &MainWindow::onEndMorventVdrLogTransfer);
+    connect(m_vdrTabMorvent, &VdrTabMorvent::sendLogginControl, this, &MainWindow::onSendUserLoggingControl);
+
+    // The voyage-data worker has the port for the whole retrieval.
+    connect(m_collectVdrLauncherTab, &CollectVdrLauncherTab::LaunchVdrRetrieval, this,
+            &MainWindow::OnLaunchVdrRetrieval);
+    connect(this, &MainWindow::LaunchVdrRetrieval, m_collectVdrLauncherTab, &CollectVdrLauncherTab::OnLaunchVdrRetrieval);
+    connect(m_collectVdrLauncherTab, &CollectVdrLauncherTab::EndVdrRetrieval, this, &MainWindow::OnEndVdrRetrieval);
 }
 
 void MainWindow::BuildControls()
@@ -249,6 +307,12 @@ void MainWindow::ConnectOnce()
 
     connect(this, &MainWindow::SerialOpened, &m_aisController, &AisController::OnSerialOpened);
     connect(this, &MainWindow::SerialClosed, &m_aisController, &AisController::OnSerialClosed);
+    connect(this, &MainWindow::AisOpened, m_stateMachine, &StateMachine::StateOnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_stateMachine, &StateMachine::StateOnAisClosed);
+    connect(this, &MainWindow::retryFileTransferGet, m_stateMachine,
+            &StateMachine::stateOnMorventFileTransferCompleteGet);
+    connect(this, &MainWindow::retryFileTransferSet, m_stateMachine,
+            &StateMachine::stateOnMorventFileTransferCompleteSet);
 
     // The window leaves its busy state when the update ends, before the
     // engine shows its closing notice: however the notice is answered, the
@@ -405,22 +469,48 @@ void MainWindow::UpdateWindow()
     // One job at a time: the update from a vendor file only on a live link
     // that nothing else is using.
     const bool live = m_serialController.IsOpen() && !m_serialController.IsFile();
-    ui->actionChange_MMSI->setEnabled(live && m_windowState >= 1 && m_windowState <= 3 && !m_runActive
+    ui->actionChange_MMSI->setEnabled(live && m_windowState >= 1 && m_windowState <= 3 && !RunActive()
                                       && !m_transferHandOver && !m_retrievalHandOver);
 
-    if (m_windowState == 2)
-        OnStatusMessage(windowText("Ready"), Qt::black);
+    // Not under a box that says not to disconnect.
+    QMessageBox *busyBox = m_stateMachine->BusyBox();
+    if (busyBox && busyBox->isVisible()) {
+        m_disconnectButton->setEnabled(false);
+        connect(busyBox, &QObject::destroyed, this, &MainWindow::OnRunChanged, Qt::UniqueConnection);
+        connect(busyBox, &QDialog::finished, this, &MainWindow::OnRunChanged, Qt::UniqueConnection);
+    }
+
+    if (m_windowState == 2 && m_shownState != 2)
+        ShowStatus(windowText("Status: ") + windowText("Ready"));
+    m_shownState = m_windowState;
+}
+
+void MainWindow::ShowStatus(const QString &text)
+{
+    statusBar()->showMessage(text);
+}
+
+bool MainWindow::RunActive() const
+{
+    const int state = m_stateMachine->GetState();
+    const bool idle = state == StateMachine::Idle || state == StateMachine::Done || state == StateMachine::Failed;
+    return !idle || m_stateMachine->IsWaiting();
+}
+
+void MainWindow::OnRunChanged()
+{
+    UpdateWindow();
 }
 
 void MainWindow::SetStatusBarReady()
 {
-    statusBar()->showMessage(windowText("Ready"));
+    ShowStatus(windowText("Ready"));
 }
 
 void MainWindow::OnStatusMessage(QString message, QColor colour)
 {
     Q_UNUSED(colour);
-    statusBar()->showMessage(windowText("Status: ") + message);
+    ShowStatus(windowText("Status: ") + message);
 }
 
 void MainWindow::OnEditedState()
@@ -434,7 +524,10 @@ void MainWindow::OnEditedState()
 
 void MainWindow::OnSaveStarted()
 {
-    EnterBusy(Busy::Write);
+    // The data-log view's process or logging switch.
+    if (m_windowState == 4)
+        return;
+    EnterBusy(Busy::DataLog);
     UpdateWindow();
 }
 
@@ -449,10 +542,44 @@ void MainWindow::OnSaveCompleted()
 
 void MainWindow::OnSaveCompletedMorvent()
 {
-    if (m_windowState == 4 && m_busy == Busy::Write) {
+    if (m_windowState == 4 && m_busy == Busy::DataLog) {
         m_busy = Busy::None;
         SetWindowState(1);
+        if (m_tabRow->contains(TabOrder::VdrMorvent))
+            ui->tabWidget->setCurrentWidget(m_vdrTabMorvent);
     }
+    UpdateWindow();
+}
+
+void MainWindow::OnStartGetRequested()
+{
+    // No read while the update from a vendor file sends its commands.
+    if (RunMayStart())
+        m_stateMachine->OnStartGet();
+}
+
+void MainWindow::OnStartSetRequested()
+{
+    if (!RunMayStart() || m_windowState == 4) {
+        ShowStatus(windowText("Status: ") + windowText("Error - ")
+                   + windowText("the configuration was not written: the unit is busy with another task."));
+        return;
+    }
+    EnterBusy(Busy::Write);
+    UpdateWindow();
+    // Refused, or failed at once, it reports SaveFailed before returning.
+    m_stateMachine->OnStartSet();
+}
+
+void MainWindow::OnSaveFailed()
+{
+    // The machine shows its error; a write it refused has none of its own.
+    const bool refused = m_stateMachine->GetState() != StateMachine::Failed;
+    LeaveBusy(Busy::Write);
+    if (refused)
+        ShowStatus(windowText("Status: ") + windowText("Error - ")
+                   + windowText("the configuration was not written: the unit's configuration is being read or "
+                                "written."));
     UpdateWindow();
 }
 
@@ -528,7 +655,6 @@ void MainWindow::Disconnect(bool userRequest)
     if (!m_transferHandOver) {
         emit AisClosed(&m_aisController);
         emit SerialClosed(&m_serialController);
-        m_runActive = false;
         SetWindowState(0);
     } else {
         m_windowState = 4;
@@ -550,7 +676,6 @@ void MainWindow::OnClosed()
     emit AisClosed(&m_aisController);
     emit SerialClosed(&m_serialController);
     m_serialController.Close();
-    m_runActive = false;
     SetWindowState(0);
     m_utcField.setText(QStringLiteral("..."));
     SetStatusBarReady();
@@ -705,6 +830,7 @@ void MainWindow::OnAbout()
 
 void MainWindow::OnExit()
 {
+    m_stateMachine->closeMsgBoxOnExit();
     close();
 }
 
@@ -804,7 +930,6 @@ bool MainWindow::ReopenAfterTransfer()
     // and nothing is sent into a closed link.
     emit AisClosed(&m_aisController);
     emit SerialClosed(&m_serialController);
-    m_runActive = false;
     SetWindowState(0);
     SetStatusBarReady();
     UpdateWindow();

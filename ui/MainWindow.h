@@ -16,6 +16,7 @@
 #include "cUpdateByFile.h"
 
 class AntiTamperTab;
+class CollectVdrLauncherTab;
 class ConfigurationTab;
 class DiagnosticsTab;
 class GpsData;
@@ -27,6 +28,8 @@ class WiFiTabMorvent;
 class QPushButton;
 class QTimer;
 class SerialTab;
+class StateMachine;
+class VdrTabMorvent;
 
 namespace Ui {
 class MainWindow;
@@ -123,10 +126,19 @@ public slots:
 
 private slots:
     void OnUpdateByFileEnded(bool completed, QString failure);
+    // The configuration view asks for a read or a write.
+    void OnStartGetRequested();
+    void OnStartSetRequested();
+    // The state machine refused a write or ended one without saving it.
+    void OnSaveFailed();
+    // Something the enabled controls depend on changed in the state machine.
+    void OnRunChanged();
 
 private:
-    // Why the window is busy (state 4).
-    enum class Busy { None, Write, Update, Transfer };
+    // Why the window is busy (state 4): a write of the configuration, a
+    // process of the data-log view, the update from a vendor file, or a
+    // transfer of a read that has the port.
+    enum class Busy { None, Write, DataLog, Update, Transfer };
 
     // One view that must know whether it is showing.
     struct SelectableView
@@ -161,6 +173,9 @@ private:
     bool DeepSleepTicked() const;
     void SetSaveLogTicked(bool ticked);
     bool RunMayStart() const;
+    // A read or write of the configuration runs, or one of its waits.
+    bool RunActive() const;
+    void ShowStatus(const QString &text);
 
     std::unique_ptr<Ui::MainWindow> ui;
 
@@ -182,8 +197,11 @@ private:
     SerialTab *m_serialTab = nullptr;
     WiFiTab *m_wiFiTab = nullptr;
     WiFiTabMorvent *m_wiFiTabMorvent = nullptr;
+    VdrTabMorvent *m_vdrTabMorvent = nullptr;
     AntiTamperTab *m_antiTamperTab = nullptr;
+    CollectVdrLauncherTab *m_collectVdrLauncherTab = nullptr;
     OrbicastTab *m_orbicastTab = nullptr;
+    StateMachine *m_stateMachine = nullptr;
     // In the order they are told of a change of the current view.
     std::vector<SelectableView> m_selectableViews;
     // The editable views' edited states, in the order they are read.
@@ -195,6 +213,6 @@ private:
     bool m_retrievalHandOver = false;
     bool m_transferHandOver = false;
     BaudRateType m_handOverBaud = BAUD38400;
-    // A read or write of the configuration runs.
-    bool m_runActive = false;
+    // The window state that UpdateWindow() last showed.
+    int m_shownState = -1;
 };
