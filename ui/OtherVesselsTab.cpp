@@ -1,0 +1,461 @@
+#include "OtherVesselsTab.h"
+
+#include "ui_OtherVesselsTab.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QTableWidgetItem>
+#include <QTimer>
+
+#include "AisController.h"
+#include "GeoPosition.h"
+#include "Quaymark2Application.h"
+#include "VesselData.h"
+
+namespace {
+
+enum Column {
+    ColumnMmsi,
+    ColumnName,
+    ColumnCallSign,
+    ColumnClass,
+    ColumnSpeed,
+    ColumnCourse,
+    ColumnLatitude,
+    ColumnLongitude,
+    ColumnRange,
+    ColumnBearing,
+    ColumnAge
+};
+
+const int kColumnWidths[OtherVesselsTab::ColumnCount] = {75, 145, 70, 40, 65, 50, 90, 90, 70, 70, 85};
+
+// The widest text of the columns whose texts have a fixed form.
+const char *const kWidestCells[OtherVesselsTab::ColumnCount] = {
+    ">000000000", nullptr, nullptr, "BASE", "000.00", "000.00",
+    "00\xb0 00' 00.0\"N", "000\xb0 00' 00.0\"W", "0000.00", "000.00", "0000"};
+
+// The four numeric columns of two decimals, in the order Cells keeps them.
+const int kNumberColumns[4] = {ColumnSpeed, ColumnCourse, ColumnRange, ColumnBearing};
+
+int NumberIndex(int column)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (kNumberColumns[i] == column)
+            return i;
+    }
+    return -1;
+}
+
+// Closer than this, a bearing says nothing.
+const double kBearingMinimumRangeNm = 0.05;
+
+// More stations gone at once than this, and the table is built anew
+// rather than losing its rows one by one.
+const int kMaxRowsRemoved = 64;
+
+// The own vessel's row; no MMSI of another station can be this.
+const QString kOwnKey = QStringLiteral(">");
+
+QString ClassText(int type)
+{
+    switch (type) {
+    case VesselData::VesselClassA:
+        return QStringLiteral("A");
+    case VesselData::VesselClassB:
+        return QStringLiteral("B");
+    case VesselData::VesselBaseStation:
+        return QStringLiteral("BASE");
+    case VesselData::VesselSarAircraft:
+        return QStringLiteral("SAR");
+    case VesselData::VesselAtoN:
+        return QStringLiteral("AtoN");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+OtherVesselsTab::OtherVesselsTab(QWidget *parent)
+    : QWidget(parent), ui(new Ui::OtherVesselsTab)
+{
+    ui->setupUi(this);
+
+    if (const Quaymark2Application *app = Quaymark2Application::instance())
+        showOwnVessel = app->ShowOwnVessel();
+
+    QTableWidget *table = ui->tableOtherVessels;
+    table->setColumnCount(ColumnCount);
+    table->setHorizontalHeaderLabels({tr("MMSI"), tr("Name"), tr("Call Sign"), tr("Class"), tr("Speed (kn)"),
+                                      tr("Course"), tr("Latitude"), tr("Longitude"), tr("Range (nm)"),
+                                      QString::fromLatin1("Bearing (\xb0)"), tr("Report Age (s)")});
+
+    // Every cell is a copy of one of these: shown, never selected or edited.
+    // Enabled all the same: without any flag the text is drawn greyed out,
+    // as if disabled.
+    QFont cellFont(table->font());
+    cellFont.setPixelSize(11);
+    centredCell.reset(new QTableWidgetItem());
+    centredCell->setFlags(Qt::ItemIsEnabled);
+    centredCell->setFont(cellFont);
+    centredCell->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    rightCell.reset(centredCell->clone());
+    rightCell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // The widths suit the usual desktop fonts; where the fonts are wider a
+    // column grows so that its header and its fixed-form texts (MMSI,
+    // positions, numbers) still show whole.
+    const QFontMetrics cellMetrics(cellFont);
+    const int textMargins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+    for (int column = 0; column < ColumnCount; ++column) {
+        int width = qMax(kColumnWidths[column], table->horizontalHeader()->sectionSizeHint(column));
+        if (kWidestCells[column])
+            width = qMax(width, cellMetrics.horizontalAdvance(QString::fromLatin1(kWidestCells[column])) + textMargins);
+        table->setColumnWidth(column, width);
+    }
+
+    ui->lineEdit_MMSI_filter->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{9,9}")), ui->lineEdit_MMSI_filter));
+
+    reportTimer = new QTimer(this);
+    reportTimer->setSingleShot(true);
+    connect(reportTimer, &QTimer::timeout, this, &OtherVesselsTab::Redraw);
+    sinceRedraw.start();
+
+    redrawTimer = new QTimer(this);
+    redrawTimer->setInterval(RedrawIntervalMs);
+    connect(redrawTimer, &QTimer::timeout, this, &OtherVesselsTab::OnTimeout);
+    redrawTimer->start();
+}
+
+OtherVesselsTab::~OtherVesselsTab()
+{
+    redrawTimer->stop();
+    delete redrawTimer;
+}
+
+void OtherVesselsTab::UpdateTab()
+{
+}
+
+double OtherVesselsTab::TwoDecimals(double x)
+{
+    return double(qint64(x * 100.0 + 0.5)) / 100.0;
+}
+
+void OtherVesselsTab::OnAisOpened(AisController *aisController)
+{
+    ui->tableOtherVessels->clearContents();
+    rows.clear();
+    rowByPlace.clear();
+    rowsValid = false;
+    if (aisController)
+        connect(aisController, &AisController::VesselDataReceived, this, &OtherVesselsTab::OnVesselDataReceived,
+                Qt::UniqueConnection);
+}
+
+void OtherVesselsTab::OnAisClosed(AisController *aisController)
+{
+    if (aisController)
+        disconnect(aisController, &AisController::VesselDataReceived, this, &OtherVesselsTab::OnVesselDataReceived);
+}
+
+void OtherVesselsTab::OnVesselDataReceived(VesselData *data)
+{
+    vesselData = data;
+    // Reports come with every message the radio hears: draw once for all
+    // that arrive together, and not more often than the spacing allows.
+    if (!reportTimer->isActive())
+        reportTimer->start(int(qMax<qint64>(0, MinReportRedrawSpacingMs - sinceRedraw.elapsed())));
+}
+
+void OtherVesselsTab::OnTimeout()
+{
+    Redraw();
+}
+
+void OtherVesselsTab::on_lineEdit_MMSI_filter_textEdited(const QString &text)
+{
+    mmsiFilter = text;
+    // Other stations pass now: the rows are laid out anew in the list's order.
+    rowsValid = false;
+}
+
+QTableWidgetItem *OtherVesselsTab::NewCell(int column) const
+{
+    return (column <= ColumnClass ? centredCell : rightCell)->clone();
+}
+
+OtherVesselsTab::Cells OtherVesselsTab::MakeCells(const QString &mmsi, int type, double sog, double cog,
+                                                  const QString &name, const QString &callSign,
+                                                  const GeoPosition *position, double range, double bearing,
+                                                  qint64 ageSeconds, const Row *row, Wanted &wanted) const
+{
+    Cells cells;
+    cells.text[ColumnMmsi] = mmsi;
+    cells.text[ColumnName] = name;
+    cells.text[ColumnCallSign] = callSign;
+    cells.text[ColumnClass] = ClassText(type);
+    if (position && type != VesselData::VesselNotSet) {
+        wanted.hasPosition = true;
+        wanted.latitude = position->Latitude();
+        wanted.longitude = position->Longitude();
+        // The texts are the costly part; a station that has not moved keeps its own.
+        if (row && row->hasTexts && row->latitude == wanted.latitude && row->longitude == wanted.longitude) {
+            cells.latitude = row->cells.latitude;
+            cells.longitude = row->cells.longitude;
+        } else {
+            cells.latitude = position->GetLatitudeString();
+            cells.longitude = position->GetLongitudeString();
+        }
+    }
+    // Without a position there is no speed, course, range or bearing to show.
+    cells.located = !cells.latitude.isEmpty();
+    if (cells.located) {
+        cells.number[0] = TwoDecimals(sog);
+        cells.number[1] = TwoDecimals(cog);
+        cells.number[2] = TwoDecimals(range);
+        cells.number[3] = TwoDecimals(bearing);
+    }
+    cells.age = int(ageSeconds);
+    return cells;
+}
+
+bool OtherVesselsTab::SameInColumn(const Cells &a, const Cells &b, int column)
+{
+    if (column <= ColumnClass)
+        return a.text[column] == b.text[column];
+    if (column == ColumnLatitude)
+        return a.latitude == b.latitude;
+    if (column == ColumnLongitude)
+        return a.longitude == b.longitude;
+    if (column == ColumnAge)
+        return a.age == b.age;
+    const int i = NumberIndex(column);
+    return a.located == b.located && (!a.located || a.number[i] == b.number[i]);
+}
+
+// Only the cells whose value changed are written (all of them for a new
+// row); `written` notes the columns touched.
+void OtherVesselsTab::Write(Row &row, Cells &&cells, bool all, QVector<bool> &written)
+{
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (!all && SameInColumn(row.cells, cells, column))
+            continue;
+        QTableWidgetItem *item = row.items[column];
+        if (column <= ColumnClass)
+            item->setText(cells.text[column]);
+        else if (column == ColumnLatitude)
+            item->setText(cells.latitude);
+        else if (column == ColumnLongitude)
+            item->setText(cells.longitude);
+        else if (column == ColumnAge)
+            item->setData(Qt::DisplayRole, cells.age);
+        else
+            item->setData(Qt::DisplayRole, cells.located ? QVariant(cells.number[NumberIndex(column)]) : QVariant());
+        written[column] = true;
+    }
+    row.cells = std::move(cells);
+}
+
+void OtherVesselsTab::Redraw()
+{
+    reportTimer->stop();
+    sinceRedraw.restart();
+    QTableWidget *table = ui->tableOtherVessels;
+
+    if (!vesselData) {
+        table->setSortingEnabled(false);
+        table->clearContents();
+        table->setRowCount(0);
+        rows.clear();
+        rowByPlace.clear();
+        rowsValid = true;
+        table->setSortingEnabled(true);
+        return;
+    }
+
+    // The rows wanted, in the list's order: the own vessel first when shown,
+    // then every station whose MMSI begins with the filter.
+    wanted.clear();
+    wanted.reserve(vesselData->GetOtherVesselCount() + 1);
+    rows.reserve(size_t(vesselData->GetOtherVesselCount()) + 1);
+    ++redraws;
+    const auto find = [this](const QString &key) -> Row * {
+        const auto found = rows.find(key);
+        return found == rows.end() ? nullptr : &found->second;
+    };
+    if (showOwnVessel) {
+        const VesselData::Vessel own = vesselData->GetOwnVessel();
+        Wanted entry;
+        entry.key = kOwnKey;
+        entry.row = find(kOwnKey);
+        entry.cells = MakeCells(QLatin1Char('>') + own.mmsi, own.type, own.sog, own.cog, own.name, own.callSign,
+                                own.position.data(), 0.0, 0.0, own.lastUpdate.elapsed() / 1000, entry.row, entry);
+        wanted.append(std::move(entry));
+    }
+    const int count = vesselData->GetOtherVesselCount();
+    const bool filtered = !mmsiFilter.isEmpty();
+    for (int i = 0; i < count; ++i) {
+        const VesselData::Vessel vessel = vesselData->GetOtherVessel(i);
+        if (filtered && !vessel.mmsi.startsWith(mmsiFilter))
+            continue;
+        const double range = vesselData->GetOtherVesselRange(i);
+        const double bearing = range > kBearingMinimumRangeNm ? vesselData->GetOtherVesselBearing(i) : 0.0;
+        Wanted entry;
+        entry.key = vessel.mmsi;
+        entry.place = i;
+        Row *known = i < rowByPlace.size() ? rowByPlace.at(i) : nullptr;
+        entry.row = known && known->cells.text[ColumnMmsi] == vessel.mmsi ? known : find(vessel.mmsi);
+        entry.cells = MakeCells(vessel.mmsi, vessel.type, vessel.sog, vessel.cog, vessel.name, vessel.callSign,
+                                vessel.position.data(), range, bearing, vessel.lastUpdate.elapsed() / 1000,
+                                entry.row, entry);
+        wanted.append(std::move(entry));
+    }
+
+    if (!rowsValid) {
+        Rebuild(wanted);
+        NotePlaces(count);
+        return;
+    }
+
+    // What changes: rows that go, rows that come, and whether the column
+    // the table is sorted by changes anywhere.
+    const int sortColumn = table->horizontalHeader()->sortIndicatorSection();
+    const bool sorted = sortColumn >= 0 && sortColumn < ColumnCount;
+    int added = 0;
+    size_t kept = 0;
+    bool sortColumnChanged = false;
+    for (Wanted &entry : wanted) {
+        if (!entry.row) {
+            ++added;
+            continue;
+        }
+        entry.row->seenIn = redraws;
+        ++kept;
+        if (sorted && !SameInColumn(entry.row->cells, entry.cells, sortColumn))
+            sortColumnChanged = true;
+    }
+    // Looking through every row costs; only when some are gone.
+    QVector<QString> gone;
+    if (kept < rows.size()) {
+        for (const auto &entry : rows) {
+            if (entry.second.seenIn != redraws)
+                gone.append(entry.first);
+        }
+    }
+    if (gone.size() > kMaxRowsRemoved) {
+        Rebuild(wanted);
+        NotePlaces(count);
+        return;
+    }
+
+    // Sorted while cells change in its column or rows come and go, the
+    // table would move rows while they are written. When nothing can move,
+    // the order stands and sorting stays on.
+    const bool resort = sorted && (sortColumnChanged || added > 0 || !gone.isEmpty());
+    if (resort)
+        table->setSortingEnabled(false);
+
+    for (const QString &key : gone) {
+        const auto found = rows.find(key);
+        table->removeRow(found->second.items[0]->row());
+        rows.erase(found);
+    }
+    const int firstNew = table->rowCount();
+    if (added > 0)
+        table->setRowCount(firstNew + added);
+
+    // One notice per column written instead of one per cell.
+    QVector<bool> written(ColumnCount, false);
+    QAbstractItemModel *model = table->model();
+    const bool wasBlocked = model->blockSignals(true);
+    int next = firstNew;
+    for (Wanted &entry : wanted) {
+        if (entry.row) {
+            Write(*entry.row, std::move(entry.cells), false, written);
+        } else {
+            Row &row = rows[entry.key];
+            for (int column = 0; column < ColumnCount; ++column) {
+                row.items[column] = NewCell(column);
+                table->setItem(next, column, row.items[column]);
+            }
+            ++next;
+            entry.row = &row;
+            Write(row, std::move(entry.cells), true, written);
+        }
+        entry.row->hasTexts = entry.hasPosition;
+        entry.row->latitude = entry.latitude;
+        entry.row->longitude = entry.longitude;
+    }
+    model->blockSignals(wasBlocked);
+    const int lastRow = table->rowCount() - 1;
+    for (int column = 0; column < ColumnCount && lastRow >= 0; ++column) {
+        if (written[column])
+            emit model->dataChanged(model->index(0, column), model->index(lastRow, column));
+    }
+
+    NotePlaces(count);
+
+    if (resort)
+        table->setSortingEnabled(true);
+    table->viewport()->update();
+}
+
+void OtherVesselsTab::NotePlaces(int stations)
+{
+    rowByPlace.fill(nullptr, stations);
+    for (const Wanted &entry : wanted) {
+        if (entry.place >= 0)
+            rowByPlace[entry.place] = entry.row;
+    }
+}
+
+// Every row written anew from the wanted list, in its order. The items the
+// table has are used again (a new item costs more than new contents).
+void OtherVesselsTab::Rebuild(QVector<Wanted> &wanted)
+{
+    QTableWidget *table = ui->tableOtherVessels;
+    const int sortColumn = table->horizontalHeader()->sortIndicatorSection();
+    const bool sorted = sortColumn >= 0 && sortColumn < ColumnCount;
+    if (sorted)
+        table->setSortingEnabled(false);
+    rows.clear();
+    table->setRowCount(wanted.size());
+
+    QVector<bool> written(ColumnCount, false);
+    QAbstractItemModel *model = table->model();
+    const bool wasBlocked = model->blockSignals(true);
+    for (int r = 0; r < wanted.size(); ++r) {
+        Wanted &entry = wanted[r];
+        Row &row = rows[entry.key];
+        entry.row = &row;
+        // Cells in column order, each placed with the table's item setter.
+        for (int column = 0; column < ColumnCount; ++column) {
+            QTableWidgetItem *item = table->item(r, column);
+            if (!item) {
+                item = NewCell(column);
+                table->setItem(r, column, item);
+            }
+            row.items[column] = item;
+        }
+        Write(row, std::move(entry.cells), true, written);
+        row.hasTexts = entry.hasPosition;
+        row.latitude = entry.latitude;
+        row.longitude = entry.longitude;
+    }
+    model->blockSignals(wasBlocked);
+    if (!wanted.isEmpty())
+        emit model->dataChanged(model->index(0, 0), model->index(wanted.size() - 1, ColumnCount - 1));
+    rowsValid = true;
+
+    // Back in the order the user chose by the headers.
+    if (sorted)
+        table->setSortingEnabled(true);
+    table->viewport()->update();
+}
