@@ -19,7 +19,9 @@
 #include "ConfigurationTab.h"
 #include "DiagnosticsTab.h"
 #include "GpsData.h"
+#include "GpsStatusTab.h"
 #include "OrbicastTab.h"
+#include "OtherVesselsTab.h"
 #include "QComboBoxDropdown.h"
 #include "Quaymark2Application.h"
 #include "SerialTab.h"
@@ -123,6 +125,10 @@ void MainWindow::CreateViews()
     };
     m_configurationTab = new ConfigurationTab;
     own(m_configurationTab);
+    m_gpsStatusTab = new GpsStatusTab;
+    own(m_gpsStatusTab);
+    m_otherVesselsTab = new OtherVesselsTab;
+    own(m_otherVesselsTab);
     m_vossikConfigTab = new VossikConfigTab;
     own(m_vossikConfigTab);
     m_diagnosticsTab = new DiagnosticsTab;
@@ -150,6 +156,8 @@ void MainWindow::CreateTabs()
 {
     m_tabRow.reset(new TabRow(ui->tabWidget));
     m_tabRow->setView(TabOrder::Configuration, m_configurationTab);
+    m_tabRow->setView(TabOrder::GpsStatus, m_gpsStatusTab);
+    m_tabRow->setView(TabOrder::OtherVessels, m_otherVesselsTab);
     m_tabRow->setView(TabOrder::VossikConfig, m_vossikConfigTab);
     m_tabRow->setView(TabOrder::Diagnostics, m_diagnosticsTab);
     m_tabRow->setView(TabOrder::SerialData, m_serialTab);
@@ -165,6 +173,10 @@ void MainWindow::CreateTabs()
     // which are connected later.
     connect(this, &MainWindow::AisOpened, m_configurationTab, &ConfigurationTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_configurationTab, &ConfigurationTab::OnAisClosed);
+    connect(this, &MainWindow::AisOpened, m_gpsStatusTab, &GpsStatusTab::OnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_gpsStatusTab, &GpsStatusTab::OnAisClosed);
+    connect(this, &MainWindow::AisOpened, m_otherVesselsTab, &OtherVesselsTab::OnAisOpened);
+    connect(this, &MainWindow::AisClosed, m_otherVesselsTab, &OtherVesselsTab::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_diagnosticsTab, &DiagnosticsTab::OnAisOpened);
     connect(this, &MainWindow::AisClosed, m_diagnosticsTab, &DiagnosticsTab::OnAisClosed);
     connect(this, &MainWindow::AisOpened, m_vossikConfigTab, &VossikConfigTab::OnAisOpened);
@@ -186,6 +198,7 @@ void MainWindow::CreateTabs()
     connect(m_serialTab, &SerialTab::Save, this, &MainWindow::OnSerialTabSave);
 
     m_selectableViews = {
+        {TabOrder::GpsStatus, [this] { m_gpsStatusTab->TabSelected(); }, [this] { m_gpsStatusTab->TabDeselected(); }},
         {TabOrder::Diagnostics, [this] { m_diagnosticsTab->TabSelected(); },
          [this] { m_diagnosticsTab->TabDeselected(); }},
         {TabOrder::WiFi, [this] { m_wiFiTab->TabSelected(); }, [this] { m_wiFiTab->TabDeselected(); }},
@@ -237,6 +250,7 @@ void MainWindow::ConnectViews()
     connect(m_stateMachine, &StateMachine::SetStatusMessage, this, &MainWindow::OnStatusMessage);
     connect(m_stateMachine, &StateMachine::SetStatusMessage, this, &MainWindow::OnRunChanged);
     connect(m_writeButton, &QPushButton::clicked, m_configurationTab, &ConfigurationTab::OnSave);
+    connect(m_configurationTab, &ConfigurationTab::GnssModeUpdate, m_gpsStatusTab, &GpsStatusTab::OnGnssMode);
 
     connect(m_antiTamperTab, &AntiTamperTab::RestartDataCollection, this, &MainWindow::OnRestartDataCollection);
     connect(m_antiTamperTab, &AntiTamperTab::DisableTabs, this, &MainWindow::OnDisableTabs);

@@ -20,7 +20,9 @@ class CollectVdrLauncherTab;
 class ConfigurationTab;
 class DiagnosticsTab;
 class GpsData;
+class GpsStatusTab;
 class OrbicastTab;
+class OtherVesselsTab;
 class QComboBoxDropdown;
 class VossikConfigTab;
 class WiFiTab;
@@ -192,6 +194,8 @@ private:
 
     std::unique_ptr<TabRow> m_tabRow;
     ConfigurationTab *m_configurationTab = nullptr;
+    GpsStatusTab *m_gpsStatusTab = nullptr;
+    OtherVesselsTab *m_otherVesselsTab = nullptr;
     VossikConfigTab *m_vossikConfigTab = nullptr;
     DiagnosticsTab *m_diagnosticsTab = nullptr;
     SerialTab *m_serialTab = nullptr;
