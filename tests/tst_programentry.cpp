@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 
 #include "MainWindow.h"
@@ -24,6 +25,17 @@ struct Run
     bool overShownWindow = false;
 };
 
+// Ends the program's own event loop, not the FCC warning's nested one.
+void exitTheProgramsLoop(QObject *context, int code)
+{
+    QTimer::singleShot(20, context, [context, code] {
+        if (QThread::currentThread()->loopLevel() > 1)
+            exitTheProgramsLoop(context, code);
+        else
+            QCoreApplication::exit(code);
+    });
+}
+
 // Runs the program's entry as main does. `fcc` is the button the FCC
 // warning gets, if it comes; once the event loop runs, it ends with
 // `loopExitCode`. An exit posted while the warning is up would end the
@@ -37,9 +49,7 @@ Run runProgram(const QString &fcc, int loopExitCode)
     int argc = 1;
     run.exitCode = ProgramEntry(argc, argv, [&](MainWindow &window) {
         auto *modals = new ModalAnswerer(&window);
-        auto postExit = [&window, loopExitCode] {
-            QTimer::singleShot(0, &window, [loopExitCode] { QCoreApplication::exit(loopExitCode); });
-        };
+        auto postExit = [&window, loopExitCode] { exitTheProgramsLoop(&window, loopExitCode); };
         modals->answer = [&run, &window, fcc, postExit](QWidget *modal) {
             run.boxes << QString::fromLatin1(modal->metaObject()->className());
             run.overShownWindow = modal->parentWidget() == &window && window.isVisible();

@@ -55,5 +55,12 @@ bool FakeUnitProfile::setFeatures(int bits, const QString &lockState)
         answerEpv(*this, 9, flag(bits, 0x40));
         answerEpv(*this, 10, QStringLiteral("0"));
     }
+    if (bits & 0x40) {
+        // The log is built at once, and the user's logging switch is taken.
+        lines.append({FakeUnitProfile::Match::Regex, QStringLiteral("^\\$PDXV,VDQ,Q,.*$"),
+                      {QStringLiteral("$PDXV,VDQ,R,1")}, QString(), QString()});
+        lines.append({FakeUnitProfile::Match::Regex, QStringLiteral("^\\$PDXV,EPV,C,10,C,([01])$"),
+                      {QStringLiteral("$PDXV,EPV,R,10,S,\\1")}, QString(), QString()});
+    }
     return true;
 }

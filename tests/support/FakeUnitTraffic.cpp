@@ -22,7 +22,6 @@ struct Satellite
 
 const Satellite kGps[] = {{2, 62, 51, 44},  {5, 27, 280, 38}, {7, 14, 130, 31}, {9, 71, 210, 47},
                           {13, 40, 311, 42}, {16, 8, 20, 22},  {20, 33, 95, 36}, {29, 51, 160, 45}};
-const Satellite kGlonass[] = {{66, 45, 60, 39}, {67, 22, 120, 33}, {76, 58, 250, 41}, {77, 11, 300, 0}};
 
 QByteArray gsv(const char *talker, const Satellite *sats, int count)
 {
@@ -91,9 +90,7 @@ void FakeUnitTraffic::sendFix()
         + ",A,5230.0000,N," + lon + ",E,5.2,87.5," + now.toString(QStringLiteral("ddMMyy")).toLatin1() + ",,,A";
     sendLine(FakeUnitNmea::frame(rmc));
     sendLine(FakeUnitNmea::frame("$GPGSA,A,3,02,05,09,13,20,29,,,,,,,1.8,1.0,1.5"));
-    sendLine(FakeUnitNmea::frame("$GLGSA,A,3,66,67,76,,,,,,,,,,1.8,1.0,1.5"));
     sendLine(gsv("GP", kGps, int(sizeof kGps / sizeof kGps[0])));
-    sendLine(gsv("GL", kGlonass, int(sizeof kGlonass / sizeof kGlonass[0])));
 }
 
 void FakeUnitTraffic::tick()

@@ -11,7 +11,7 @@ class FakeUnit;
 class QTimer;
 
 // A unit that talks by itself, as a unit at sea does: once a second its
-// GNSS fix (RMC), the satellites in view (GSV) and those used (GSA), in
+// GNSS fix (RMC), the GPS satellites in view (GSV) and those used (GSA), in
 // between the AIS stations it hears (VDM). With a line rate the stations
 // fill the line up to it; without one, about ten station messages a second.
 //

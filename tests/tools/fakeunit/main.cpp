@@ -9,9 +9,8 @@
 // unit takes the access codes and phrases the program was built with, so the
 // program can be pointed at it; --codes gives others.
 
-#include "FakeAntiTamperLock.h"
 #include "FakeUnit.h"
-#include "FakeUnitTraffic.h"
+#include "FakeUnitKit.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,7 +19,6 @@
 #include <QTextStream>
 
 #include <csignal>
-#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -176,7 +174,19 @@ int main(int argc, char *argv[])
         }
     }
 
-    FakeUnit unit(profile);
+    int stations = 0;
+    if (parser.isSet(trafficOption)) {
+        bool ok = false;
+        stations = parser.value(trafficOption).toInt(&ok);
+        if (!ok || stations < 1) {
+            err << "fakeunit: --traffic needs a number of stations\n";
+            return 2;
+        }
+    }
+    // Ten bits a character on the line.
+    const int bytesPerSecond = parser.isSet(fullRateOption) ? profile.baudRate / 10 : 0;
+    FakeUnitKit kit(profile, stations, bytesPerSecond, parser.value(passwordOption));
+    FakeUnit &unit = kit.unit;
     if (!unit.isOpen()) {
         err << "fakeunit: cannot open a pseudo-terminal\n";
         return 1;
@@ -188,28 +198,6 @@ int main(int argc, char *argv[])
             return 2;
         }
         unit.addFault(fault);
-    }
-    // The lock answers its own commands, so a locked unit can be unlocked
-    // with the password.
-    std::unique_ptr<FakeAntiTamperLock> lock;
-    if (profile.hasShell && (parser.value(featuresOption).toInt(nullptr, 0) & 0x02)) {
-        const QStringList states = {QStringLiteral("LOCKED"), QStringLiteral("UNMOUNTED"), QStringLiteral("UNLOCKED")};
-        lock.reset(new FakeAntiTamperLock(unit, parser.value(passwordOption),
-                                          FakeAntiTamperLock::State(states.indexOf(parser.value(lockOption))),
-                                          -4711));
-    }
-    std::unique_ptr<FakeUnitTraffic> traffic;
-    if (parser.isSet(trafficOption)) {
-        bool ok = false;
-        const int stations = parser.value(trafficOption).toInt(&ok);
-        if (!ok || stations < 1) {
-            err << "fakeunit: --traffic needs a number of stations\n";
-            return 2;
-        }
-        // Ten bits a character on the line.
-        const int bytesPerSecond = parser.isSet(fullRateOption) ? profile.baudRate / 10 : 0;
-        traffic.reset(new FakeUnitTraffic(unit, stations, bytesPerSecond));
-        traffic->start();
     }
     if (parser.isSet(verboseOption)) {
         QObject::connect(&unit, &FakeUnit::lineReceived, [&err](const QByteArray &line) {

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -30,8 +31,7 @@
 #include <memory>
 
 #include "AisController.h"
-#include "FakeUnit.h"
-#include "FakeUnitTraffic.h"
+#include "FakeUnitKit.h"
 #include "MainWindow.h"
 #include "ModalAnswerer.h"
 #include "ProgramEntry.h"
@@ -55,19 +55,16 @@ void say(const QString &line)
 // The unit's end of the line: one in this process, or a fakeunit process.
 struct Unit
 {
-    std::unique_ptr<FakeUnit> fake;
-    std::unique_ptr<FakeUnitTraffic> traffic;
+    std::unique_ptr<FakeUnitKit> kit;
     std::unique_ptr<QProcess> process;
     QString port;
 };
 
-std::unique_ptr<Unit> unitInProcess(FakeUnitProfile profile, int stations)
+std::unique_ptr<Unit> unitInProcess(const FakeUnitProfile &profile, int stations)
 {
     auto unit = std::make_unique<Unit>();
-    unit->fake.reset(new FakeUnit(profile));
-    unit->port = unit->fake->portPath();
-    unit->traffic.reset(new FakeUnitTraffic(*unit->fake, stations));
-    unit->traffic->start();
+    unit->kit.reset(new FakeUnitKit(profile, stations));
+    unit->port = unit->kit->unit.portPath();
     return unit;
 }
 
@@ -159,7 +156,7 @@ int shots(MainWindow &window, const QString &dirPath)
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             // Time for the view's polls and the unit's next fix to come in.
-            QTest::qWait(1500);
+            QTest::qWait(2500);
             const QString file = QStringLiteral("%1/%2-%3-%4.png")
                                      .arg(dirPath)
                                      .arg(++picture, 2, 10, QLatin1Char('0'))
@@ -243,6 +240,18 @@ int load(MainWindow &window, int seconds, int baud)
     return 0;
 }
 
+// Runs `work` once the program's own event loop runs: the FCC warning's
+// loop (the only nested one) has ended, so exiting ends the program.
+void onceInTheProgramsLoop(QObject *context, const std::function<void()> &work)
+{
+    QTimer::singleShot(20, context, [context, work] {
+        if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget())
+            onceInTheProgramsLoop(context, work);
+        else
+            work();
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -273,8 +282,7 @@ int main(int argc, char *argv[])
         modals->answer = [](QWidget *modal) {
             return ModalAnswerer::clickButton(modal, QStringLiteral("Accept"));
         };
-        // Once the event loop runs (the FCC warning accepted).
-        QTimer::singleShot(0, &window, [&window, &result, mode, arguments, &sinceStart] {
+        onceInTheProgramsLoop(&window, [&window, &result, mode, arguments, &sinceStart] {
             say(QStringLiteral("start-to-event-loop %1 ms").arg(sinceStart.elapsed()));
             if (mode == QLatin1String("shots"))
                 result = shots(window, arguments.value(1, QStringLiteral("screenshots")));
