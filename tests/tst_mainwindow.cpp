@@ -15,11 +15,14 @@
 
 #include "AisController.h"
 #include "CollectVdrLauncherTab.h"
+#include "ConfigurationTab.h"
+#include "OrbicastTab.h"
 #include "FakeUnit.h"
 #include "MainWindow.h"
 #include "ModalAnswerer.h"
 #include "Quaymark2Application.h"
 #include "SerialController.h"
+#include "StateMachine.h"
 #include "VendorFile.h"
 #include "WiFiTabMorvent.h"
 #include "cUpdateByFile.h"
@@ -355,11 +358,22 @@ private slots:
         QSignalSpy reads(m_window.get(), &MainWindow::DataCollection);
         int stateDuringUpdate = -1;
         bool changeEnabledDuringUpdate = true;
+        bool machineMoved = true;
+        int writeState = -1;
         QObject::connect(m_unit.get(), &FakeUnit::lineReceived, m_window.get(), [&](const QByteArray &line) {
             if (line.contains("nvdeli")) {
                 stateDuringUpdate = m_window->CurrentWindowState();
                 changeEnabledDuringUpdate = change->isEnabled();
+                // The anti-tamper view's and the configuration view's
+                // requests for a read, and one for a write, come to nothing.
                 m_window->OnRestartDataCollection();
+                auto *configuration = m_window->findChild<ConfigurationTab *>();
+                auto *machine = m_window->findChild<StateMachine *>();
+                const int idle = machine->GetState();
+                emit configuration->StartGet();
+                emit configuration->StartSet();
+                machineMoved = machine->GetState() != idle || machine->IsWaiting();
+                writeState = m_window->CurrentWindowState();
             }
         });
         change->trigger();
@@ -367,6 +381,8 @@ private slots:
         QCOMPARE(stateDuringUpdate, 4);
         QVERIFY(!changeEnabledDuringUpdate);
         QCOMPARE(reads.count(), 0);
+        QVERIFY(!machineMoved);
+        QCOMPARE(writeState, 4);
         QVERIFY(m_unit->waitForCommand(QStringLiteral("bootcmd 0"), 1000) >= 0);
         QCOMPARE(m_window->CurrentWindowState(), 1);
         QCOMPARE(controls(*m_window), QStringLiteral("write off connect off disconnect on ports off"));
@@ -545,6 +561,90 @@ private slots:
         QTRY_VERIFY(m_window->CurrentWindowState() == 1);
         if (how != QLatin1String("transfer"))
             QTRY_VERIFY(!tick->isChecked());
+    }
+
+    // Every view belongs to the window, in the row or not, and goes with it.
+    void everyViewIsOwned()
+    {
+        makeWindow();
+        const QStringList names = {"tabConfiguration", "tabGpsStatus", "tabOtherVessels", "tabVossikConfig",
+                                   "tabDiagnostics", "tabSerialData", "tabWiFi", "tabAntiTamper", "tabVDR",
+                                   "tabOrbicast", "tabWiFiMorvent", "tabVDRMorvent"};
+        QList<QPointer<QWidget>> views;
+        for (const QString &name : names) {
+            QWidget *view = m_window->findChild<QWidget *>(name);
+            QVERIFY2(view, qPrintable(name));
+            views << view;
+        }
+        auto *tabs = m_window->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QCOMPARE(tabs->count(), 5);
+        QVERIFY(!views.at(names.indexOf("tabWiFi"))->isVisible());
+        m_window.reset();
+        for (int i = 0; i < views.size(); ++i)
+            QVERIFY2(views.at(i).isNull(), qPrintable(names.at(i)));
+    }
+
+    // The window state follows the views' edited states: any invalid edit
+    // stops the write, a valid one allows it.
+    void editedStates()
+    {
+        makeWindow();
+        QVERIFY(connectUnit());
+        auto *configuration = m_window->findChild<ConfigurationTab *>();
+        auto *orbicast = m_window->findChild<OrbicastTab *>();
+        configuration->editedState = 1;
+        orbicast->m_edited_state = 2;
+        emit orbicast->SetEditedState();
+        QCOMPARE(m_window->CurrentWindowState(), 3);
+        QCOMPARE(controls(*m_window), QStringLiteral("write off connect off disconnect on ports off"));
+        orbicast->m_edited_state = 0;
+        emit orbicast->SetEditedState();
+        QCOMPARE(m_window->CurrentWindowState(), 2);
+        QCOMPARE(controls(*m_window), QStringLiteral("write on connect off disconnect on ports off"));
+        QCOMPARE(status(), QStringLiteral("Status: Ready"));
+        configuration->editedState = 0;
+        emit configuration->SetEditedState();
+        QCOMPARE(m_window->CurrentWindowState(), 1);
+    }
+
+    // A locked unit: its anti-tamper view comes to the front, enabled, and
+    // polls the lock while it shows; no configuration read starts.
+    void lockedUnit()
+    {
+        FakeUnitProfile profile = FakeUnitProfile::tarvel(FakeUnitProfile::buildCodes());
+        QVERIFY(profile.setFeatures(0x02, QStringLiteral("LOCKED")));
+        m_unit.reset(new FakeUnit(profile));
+        SerialController::DeclareUnitPortForTesting(m_unit->portPath());
+        app()->SetPortName(m_unit->portPath());
+        makeWindow();
+        QSignalSpy detected(&engine(), &AisController::AISDeviceType);
+        m_window->findChild<QPushButton *>(QStringLiteral("pushButtonConnect"))->click();
+        QVERIFY(detected.wait(15000));
+        auto *tabs = m_window->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabAntiTamper"));
+        QTRY_VERIFY(m_window->findChild<QLineEdit *>(QStringLiteral("lineEdit_unlockPassword"))->isEnabled());
+        const int from = m_unit->commands().size();
+        QVERIFY(m_unit->waitForCommand(QStringLiteral("getatstate"), 5000, from) >= 0);
+        QVERIFY(m_unit->waitForCommand(QStringLiteral("getatstate"), 5000,
+                                       m_unit->waitForCommand(QStringLiteral("getatstate"), 0, from) + 1) >= 0);
+        QCOMPARE(m_unit->waitForLine("$U0AIQ,SSD", 0), -1);
+        QVERIFY(!status().startsWith(QStringLiteral("Status: Ready")));
+    }
+
+    // One job at a time: no "Change MMSI" while the configuration is read.
+    void noUpdateWhileReading()
+    {
+        makeWindow();
+        QAction *change = action(*m_window, "actionChange_MMSI");
+        bool enabledWhileReading = true;
+        QObject::connect(m_unit.get(), &FakeUnit::lineReceived, m_window.get(), [&](const QByteArray &line) {
+            if (line.startsWith("$U0AIQ,SSD"))
+                enabledWhileReading = change->isEnabled();
+        });
+        QVERIFY(connectUnit());
+        QVERIFY(m_unit->waitForLine("$U0AIQ,SSD", 0) >= 0);
+        QVERIFY(!enabledWhileReading);
+        QVERIFY(change->isEnabled());
     }
 
     // The data-log requests go to the unit as sub-sentences.
