@@ -144,6 +144,8 @@ public:
 
     // What the unit sent, one entry per write.
     QList<QByteArray> sent() const { return m_sent; }
+    // Bytes sent that the line has not taken yet (nobody reads it, or slowly).
+    int pendingOutputSize() const { return m_pendingOut.size(); }
 
     // Bytes towards the program, unchanged (GNSS sentences, banners, noise).
     bool send(const QByteArray &bytes);

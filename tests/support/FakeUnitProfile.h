@@ -65,6 +65,18 @@ struct FakeUnitProfile
     // completed with their checksum; every line gets CR LF.
 
     static Codes testCodes();
+    // The values the program was built with: a unit the program itself can
+    // talk to (the command-line tool serves these by default).
+    static Codes buildCodes();
+
+    // Makes a unit with a shell report these feature bits (those of the
+    // detection's report: 0x01 network module, with the module on the line,
+    // 0x02 anti-tamper lock in `lockState` ("LOCKED", "UNMOUNTED" or
+    // "UNLOCKED"), 0x04 logging, 0x08 Orbicast, 0x10 the Morvent board,
+    // powered, 0x20 BeiDou, 0x40 the Morvent log, which needs 0x10, with the
+    // log's build and the logging switch answered). False,
+    // with the profile unchanged, for bits it cannot report.
+    bool setFeatures(int bits, const QString &lockState = QStringLiteral("UNLOCKED"));
 
     static FakeUnitProfile tarvel(const Codes &codes = testCodes());
     static FakeUnitProfile tarvelIICS(const Codes &codes = testCodes());

@@ -1,12 +1,16 @@
 // fakeunit: serves a simulated unit on a pseudo-terminal so that a person can
 // point the program at it.
 //
-//   fakeunit [--profile NAME] [--fault NAME[:PARAM][@COMMAND]]... [--baud BPS]
+//   fakeunit [--profile NAME] [--features BITS] [--lock STATE] [--password TEXT] [--traffic STATIONS]
+//            [--full-rate] [--fault NAME[:PARAM][@COMMAND]]... [--baud BPS]
 //            [--codes FILE] [--verbose]
 //
-// Prints the path of the terminal to open and serves until interrupted.
+// Prints the path of the terminal to open and serves until interrupted. The
+// unit takes the access codes and phrases the program was built with, so the
+// program can be pointed at it; --codes gives others.
 
 #include "FakeUnit.h"
+#include "FakeUnitKit.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -127,12 +131,28 @@ int main(int argc, char *argv[])
     const QCommandLineOption codesOption(QStringLiteral("codes"),
         QStringLiteral("File with the access codes of levels 0 to 3, the test-mode phrase and the Olvane access phrase, one a line."),
         QStringLiteral("file"));
+    const QCommandLineOption featuresOption(QStringLiteral("features"),
+        QStringLiteral("Feature bits the unit reports (0x01 network module, 0x02 anti-tamper lock, 0x04 logging, "
+                       "0x08 Orbicast, 0x10 Morvent board, 0x20 BeiDou, 0x40 Morvent log, which needs 0x10)."),
+        QStringLiteral("bits"));
+    const QCommandLineOption lockOption(QStringLiteral("lock"),
+        QStringLiteral("State of the anti-tamper lock with 0x02: LOCKED, UNMOUNTED or UNLOCKED."),
+        QStringLiteral("state"), QStringLiteral("UNLOCKED"));
+    const QCommandLineOption passwordOption(QStringLiteral("password"),
+        QStringLiteral("With 0x02, the anti-tamper password that unlocks the unit."), QStringLiteral("text"),
+        QStringLiteral("Quay42"));
+    const QCommandLineOption trafficOption(QStringLiteral("traffic"),
+        QStringLiteral("Talk by itself: the GNSS fix and satellites once a second and this many AIS stations around."),
+        QStringLiteral("stations"));
+    const QCommandLineOption fullRateOption(QStringLiteral("full-rate"),
+        QStringLiteral("With --traffic, fill the line at the unit's own rate (--baud, 38400 by default)."));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Show the traffic."));
-    parser.addOptions({profileOption, faultOption, baudOption, codesOption, verboseOption});
+    parser.addOptions({profileOption, featuresOption, lockOption, passwordOption, trafficOption, fullRateOption, faultOption,
+                       baudOption, codesOption, verboseOption});
     parser.process(app);
 
     QTextStream err(stderr);
-    FakeUnitProfile::Codes codes = FakeUnitProfile::testCodes();
+    FakeUnitProfile::Codes codes = FakeUnitProfile::buildCodes();
     if (parser.isSet(codesOption) && !readCodes(parser.value(codesOption), &codes)) {
         err << "fakeunit: cannot read codes from " << parser.value(codesOption) << '\n';
         return 2;
@@ -144,8 +164,29 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(baudOption))
         profile.baudRate = parser.value(baudOption).toInt();
+    if (parser.isSet(featuresOption) || parser.isSet(lockOption)) {
+        bool ok = false;
+        const int bits = parser.value(featuresOption).toInt(&ok, 0);
+        if ((parser.isSet(featuresOption) && !ok) || !profile.setFeatures(ok ? bits : 0, parser.value(lockOption))) {
+            err << "fakeunit: the " << profile.name << " profile cannot report features "
+                << parser.value(featuresOption) << " with the lock " << parser.value(lockOption) << '\n';
+            return 2;
+        }
+    }
 
-    FakeUnit unit(profile);
+    int stations = 0;
+    if (parser.isSet(trafficOption)) {
+        bool ok = false;
+        stations = parser.value(trafficOption).toInt(&ok);
+        if (!ok || stations < 1) {
+            err << "fakeunit: --traffic needs a number of stations\n";
+            return 2;
+        }
+    }
+    // Ten bits a character on the line.
+    const int bytesPerSecond = parser.isSet(fullRateOption) ? profile.baudRate / 10 : 0;
+    FakeUnitKit kit(profile, stations, bytesPerSecond, parser.value(passwordOption));
+    FakeUnit &unit = kit.unit;
     if (!unit.isOpen()) {
         err << "fakeunit: cannot open a pseudo-terminal\n";
         return 1;

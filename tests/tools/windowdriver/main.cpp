@@ -1,0 +1,298 @@
+// windowdriver: starts the program through its own entry, in a settings store
+// of its own, connects it to a fake unit and drives it as a user would.
+//
+//   windowdriver shots DIR      a PNG of the window on each view, into DIR
+//   windowdriver timing [RUNS]  start to shown window, Connect to "Ready"
+//   windowdriver load SECONDS [BAUD]
+//                               CPU of the program while connected to a unit
+//                               that fills its line (a fakeunit process)
+//
+// Prints one line per result. Runs on any platform plugin (offscreen, or a
+// display such as xvfb-run's).
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "AisController.h"
+#include "FakeUnitKit.h"
+#include "MainWindow.h"
+#include "ModalAnswerer.h"
+#include "ProgramEntry.h"
+#include "Quaymark2Application.h"
+#include "SerialController.h"
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void say(const QString &line)
+{
+    out() << line << '\n';
+    out().flush();
+}
+
+// The unit's end of the line: one in this process, or a fakeunit process.
+struct Unit
+{
+    std::unique_ptr<FakeUnitKit> kit;
+    std::unique_ptr<QProcess> process;
+    QString port;
+};
+
+std::unique_ptr<Unit> unitInProcess(const FakeUnitProfile &profile, int stations)
+{
+    auto unit = std::make_unique<Unit>();
+    unit->kit.reset(new FakeUnitKit(profile, stations));
+    unit->port = unit->kit->unit.portPath();
+    return unit;
+}
+
+std::unique_ptr<Unit> unitProcess(const QStringList &arguments)
+{
+    auto unit = std::make_unique<Unit>();
+    unit->process.reset(new QProcess);
+    unit->process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    unit->process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/fakeunit"), arguments);
+    if (!unit->process->waitForStarted(5000))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return unit->process->canReadLine(); }, 10000))
+        return nullptr;
+    unit->port = QString::fromLatin1(unit->process->readLine()).trimmed();
+    return unit->port.isEmpty() ? nullptr : std::move(unit);
+}
+
+QString statusOf(MainWindow &window)
+{
+    return window.statusBar()->currentMessage();
+}
+
+// Picks the unit's port in the list and connects; true once the read of the
+// configuration has ended with "Ready".
+bool connectTo(MainWindow &window, const Unit &unit, int timeoutMs, qint64 *detectedMs = nullptr,
+               qint64 *readyMs = nullptr)
+{
+    SerialController::DeclareUnitPortForTesting(unit.port);
+    window.OnSerialDropdown();
+    auto *ports = window.findChild<QComboBox *>(QStringLiteral("comboBoxSerialPort"));
+    ports->setCurrentIndex(ports->findData(unit.port));
+
+    auto *engine = window.findChild<AisController *>();
+    bool detected = false;
+    QElapsedTimer clock;
+    QMetaObject::Connection c = QObject::connect(engine, &AisController::AISDeviceType, &window, [&] {
+        if (!detected && detectedMs)
+            *detectedMs = clock.elapsed();
+        detected = true;
+    });
+    clock.start();
+    window.findChild<QPushButton *>(QStringLiteral("pushButtonConnect"))->click();
+    const bool ready = QTest::qWaitFor(
+        [&] { return detected && statusOf(window).startsWith(QStringLiteral("Status: Ready")); }, timeoutMs);
+    if (readyMs)
+        *readyMs = clock.elapsed();
+    QObject::disconnect(c);
+    return ready;
+}
+
+void disconnectFrom(MainWindow &window)
+{
+    window.findChild<QPushButton *>(QStringLiteral("pushButtonDisconnect"))->click();
+    SerialController::DeclareUnitPortForTesting(QString());
+}
+
+// ---- shots -----------------------------------------------------------------------
+
+int shots(MainWindow &window, const QString &dirPath)
+{
+    QDir dir;
+    if (!dir.mkpath(dirPath)) {
+        say(QStringLiteral("cannot make %1").arg(dirPath));
+        return 1;
+    }
+    struct Case
+    {
+        const char *name;
+        FakeUnitProfile profile;
+        int features;
+    };
+    const FakeUnitProfile::Codes codes = FakeUnitProfile::buildCodes();
+    const Case cases[] = {
+        {"tarvel", FakeUnitProfile::tarvel(codes), 0x7F},
+        {"vossik", FakeUnitProfile::vossik(codes), 0},
+    };
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    int failures = 0;
+    int picture = 0;
+    for (const Case &c : cases) {
+        FakeUnitProfile profile = c.profile;
+        if (c.features)
+            profile.setFeatures(c.features);
+        auto unit = unitInProcess(profile, 40);
+        if (!connectTo(window, *unit, 90000)) {
+            say(QStringLiteral("%1: no \"Ready\" (%2)").arg(QLatin1String(c.name), statusOf(window)));
+            ++failures;
+        }
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            // Time for the view's polls and the unit's next fix to come in.
+            QTest::qWait(2500);
+            const QString file = QStringLiteral("%1/%2-%3-%4.png")
+                                     .arg(dirPath)
+                                     .arg(++picture, 2, 10, QLatin1Char('0'))
+                                     .arg(QLatin1String(c.name), tabs->widget(i)->objectName());
+            if (!window.grab().save(file)) {
+                say(QStringLiteral("cannot write %1").arg(file));
+                ++failures;
+                continue;
+            }
+            say(QStringLiteral("%1 %2x%3 %4")
+                    .arg(file)
+                    .arg(window.width())
+                    .arg(window.height())
+                    .arg(tabs->widget(i)->objectName()));
+        }
+        disconnectFrom(window);
+    }
+    return failures ? 1 : 0;
+}
+
+// ---- timing ----------------------------------------------------------------------
+
+int timing(MainWindow &window, int runs)
+{
+    const FakeUnitProfile::Codes codes = FakeUnitProfile::buildCodes();
+    for (int run = 0; run < runs; ++run) {
+        auto unit = unitInProcess(FakeUnitProfile::tarvel(codes), 40);
+        qint64 detected = -1;
+        qint64 ready = -1;
+        const bool ok = connectTo(window, *unit, 90000, &detected, &ready);
+        say(QStringLiteral("connect-to-detected %1 ms, connect-to-ready %2 ms%3")
+                .arg(detected)
+                .arg(ready)
+                .arg(ok ? QString() : QStringLiteral(" (no Ready: ") + statusOf(window) + QLatin1Char(')')));
+        disconnectFrom(window);
+    }
+    return 0;
+}
+
+// ---- load ------------------------------------------------------------------------
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int load(MainWindow &window, int seconds, int baud)
+{
+    QStringList arguments = {QStringLiteral("--traffic"), QStringLiteral("3000"), QStringLiteral("--full-rate"),
+                             QStringLiteral("--baud"), QString::number(baud)};
+    if (baud != 38400)
+        arguments << QStringLiteral("--fault") << QStringLiteral("baud-silent");
+    auto unit = unitProcess(arguments);
+    if (!unit) {
+        say(QStringLiteral("cannot start fakeunit"));
+        return 1;
+    }
+    if (!connectTo(window, *unit, 120000)) {
+        say(QStringLiteral("no \"Ready\" (%1)").arg(statusOf(window)));
+        return 1;
+    }
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTest::qWait(1000);
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait(seconds * 1000);
+        const double cpu = cpuSeconds() - cpu0;
+        say(QStringLiteral("%1 baud, view %2: CPU %3 % of one core")
+                .arg(baud)
+                .arg(tabs->widget(i)->objectName())
+                .arg(100.0 * cpu / (wall.elapsed() / 1000.0), 0, 'f', 1));
+    }
+    disconnectFrom(window);
+    unit->process->terminate();
+    unit->process->waitForFinished(5000);
+    return 0;
+}
+
+// Runs `work` once the program's own event loop runs: the FCC warning's
+// loop (the only nested one) has ended, so exiting ends the program.
+void onceInTheProgramsLoop(QObject *context, const std::function<void()> &work)
+{
+    QTimer::singleShot(20, context, [context, work] {
+        if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget())
+            onceInTheProgramsLoop(context, work);
+        else
+            work();
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    // A settings store of its own: the user's is never touched.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString mode = arguments.value(0);
+    if (mode != QLatin1String("shots") && mode != QLatin1String("timing") && mode != QLatin1String("load")) {
+        std::fprintf(stderr, "usage: windowdriver shots DIR | timing [RUNS] | load SECONDS [BAUD]\n");
+        return 2;
+    }
+
+    int result = 0;
+    int programArgc = 1;
+    char *programArgv[] = {argv[0], nullptr};
+    const int exitCode = ProgramEntry(programArgc, programArgv, [&](MainWindow &window) {
+        say(QStringLiteral("start-to-shown %1 ms").arg(sinceStart.elapsed()));
+        auto *modals = new ModalAnswerer(&window);
+        modals->answer = [](QWidget *modal) {
+            return ModalAnswerer::clickButton(modal, QStringLiteral("Accept"));
+        };
+        onceInTheProgramsLoop(&window, [&window, &result, mode, arguments, &sinceStart] {
+            say(QStringLiteral("start-to-event-loop %1 ms").arg(sinceStart.elapsed()));
+            if (mode == QLatin1String("shots"))
+                result = shots(window, arguments.value(1, QStringLiteral("screenshots")));
+            else if (mode == QLatin1String("timing"))
+                result = timing(window, arguments.value(1, QStringLiteral("3")).toInt());
+            else
+                result = load(window, arguments.value(1, QStringLiteral("10")).toInt(),
+                              arguments.value(2, QStringLiteral("38400")).toInt());
+            QCoreApplication::exit(0);
+        });
+    });
+    return exitCode ? exitCode : result;
+}
