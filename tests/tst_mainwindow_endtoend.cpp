@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,15 +13,15 @@
 
 #include "AisController.h"
 #include "ConfigurationTab.h"
-#include "FakeUnit.h"
-#include "FakeUnitFiles.h"
-#include "FakeUnitMemory.h"
+#include "FakeUnitKit.h"
 #include "MainWindow.h"
 #include "ModalAnswerer.h"
 #include "MonotonicClock.h"
 #include "Quaymark2Application.h"
 #include "SerialController.h"
 #include "StateMachine.h"
+
+Q_DECLARE_METATYPE(BaudRateType)
 
 namespace {
 
@@ -51,9 +53,7 @@ class TestMainWindowEndToEnd : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeUnit> m_unit;
-    std::unique_ptr<FakeUnitMemory> m_memory;
-    std::unique_ptr<FakeUnitFiles> m_files;
+    std::unique_ptr<FakeUnitKit> m_kit;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ModalAnswerer> m_modals;
     // The status bar's texts, and the state machine's own reports (the
@@ -105,10 +105,11 @@ class TestMainWindowEndToEnd : public QObject
 
     // The unit on its line, the window on show; a write's FCC warning is
     // confirmed as a user does.
+    FakeUnit &unit() { return m_kit->unit; }
+
     void start(const FakeUnitProfile &profile)
     {
-        m_unit.reset(new FakeUnit(profile));
-        m_memory.reset(new FakeUnitMemory(*m_unit));
+        m_kit.reset(new FakeUnitKit(profile, 0));
         m_modals.reset(new ModalAnswerer);
         m_modals->answer = [](QWidget *modal) { return ModalAnswerer::clickButton(modal, QStringLiteral("Programme")); };
         m_window.reset(new MainWindow);
@@ -123,15 +124,15 @@ class TestMainWindowEndToEnd : public QObject
     // as it opens) and "Connect" pressed; true once its configuration is read.
     bool pickPortAndConnect()
     {
-        SerialController::DeclareUnitPortForTesting(m_unit->portPath());
+        SerialController::DeclareUnitPortForTesting(unit().portPath());
         auto *ports = child<QComboBox>("comboBoxSerialPort");
         ports->showPopup();
         ports->hidePopup();
-        const int index = ports->findData(m_unit->portPath());
+        const int index = ports->findData(unit().portPath());
         if (index < 0)
             return false;
         ports->setCurrentIndex(index);
-        if (app()->PortName() != m_unit->portPath())
+        if (app()->PortName() != unit().portPath())
             return false;
         const int from = m_reports.size();
         child<QPushButton>("pushButtonConnect")->click();
@@ -155,9 +156,7 @@ private slots:
         m_window.reset();
         m_modals.reset();
         SerialController::DeclareUnitPortForTesting(QString());
-        m_files.reset();
-        m_memory.reset();
-        m_unit.reset();
+        m_kit.reset();
         m_statuses.clear();
         m_reports.clear();
         MonotonicClock::ClearTestTime();
@@ -203,7 +202,7 @@ private slots:
 
         const int before = m_reports.size();
         int stateWhileWriting = -1;
-        QMetaObject::Connection c = connect(m_unit.get(), &FakeUnit::lineReceived, this, [&](const QByteArray &line) {
+        QMetaObject::Connection c = connect(&unit(), &FakeUnit::lineReceived, this, [&](const QByteArray &line) {
             if (line.contains("SSD,") && line.contains("HARBOUR MASTER"))
                 stateWhileWriting = m_window->CurrentWindowState();
         });
@@ -212,7 +211,7 @@ private slots:
                  qPrintable(m_reports.mid(before).join(" | ")));
         disconnect(c);
         QCOMPARE(stateWhileWriting, 4);
-        QCOMPARE(m_memory->vesselName(), QStringLiteral("HARBOUR MASTER"));
+        QCOMPARE(m_kit->memory.vesselName(), QStringLiteral("HARBOUR MASTER"));
         QCOMPARE(m_modals->titles(), QStringList{"US FCC Warning"});
 
         // The read-back shows what the unit now holds.
@@ -248,11 +247,11 @@ private slots:
         FakeUnitProfile profile = profileFor(QStringLiteral("tarvel"), how == QLatin1String("module") ? 0x01 : 0);
         start(profile);
         if (how == QLatin1String("refused-setting"))
-            m_unit->addFault(FakeUnit::Fault::NotExecuted, QStringLiteral("gpsfilt_nv"));
+            unit().addFault(FakeUnit::Fault::NotExecuted, QStringLiteral("gpsfilt_nv"));
         else if (how == QLatin1String("silent"))
-            m_unit->addFault(FakeUnit::Fault::NoReply, QStringLiteral("gpsfilt_nv"));
+            unit().addFault(FakeUnit::Fault::NoReply, QStringLiteral("gpsfilt_nv"));
         else if (how == QLatin1String("module"))
-            m_unit->addFault(FakeUnit::Fault::NoReply, QStringLiteral("set wlan join"));
+            unit().addFault(FakeUnit::Fault::NoReply, QStringLiteral("set wlan join"));
         engine().SetWiFiReplyTimeoutMs(100);
         QVERIFY(pickPortAndConnect());
         typeVesselName(QStringLiteral("PILOT"));
@@ -302,8 +301,7 @@ private slots:
     void networkFileSendKeepsTheWindowBusy()
     {
         start(profileFor(QStringLiteral("tarvel"), AisController::WirelessFitted));
-        m_files.reset(new FakeUnitFiles(*m_unit));
-        m_files->setFile(QStringLiteral("/cfg/usernet.cfg"), kNetworkFile);
+        m_kit->files.setFile(QStringLiteral("/cfg/usernet.cfg"), kNetworkFile);
         StateMachine::Waits waits = machine().GetWaits();
         waits.afterModuleResetMs = 300;
         waits.afterModuleSwitchOnMs = 300;
@@ -312,7 +310,7 @@ private slots:
         waits.afterStationWriteMs = 300;
         machine().SetWaits(waits);
         QVERIFY(pickPortAndConnect());
-        QCOMPARE(m_files->fetches(), 1);
+        QCOMPARE(m_kit->files.fetches(), 1);
         QCOMPARE(tabTitles().last(), QStringLiteral("WiFi"));
 
         auto *apName = child<QLineEdit>("lineEdit_AP_SSID");
@@ -324,7 +322,7 @@ private slots:
 
         int stateAtReset = -1;
         QString controlsAtReset;
-        connect(m_unit.get(), &FakeUnit::lineReceived, this, [&](const QByteArray &line) {
+        connect(&unit(), &FakeUnit::lineReceived, this, [&](const QByteArray &line) {
             if (line.startsWith("$PDXV,UPD,")) {
                 stateAtReset = m_window->CurrentWindowState();
                 controlsAtReset = controls();
@@ -342,8 +340,8 @@ private slots:
         child<QPushButton>("pushButtonWrite")->click();
         QVERIFY2(waitForReport(QStringLiteral("Configuration saved to the AIS"), before, 60000),
                  qPrintable(m_reports.mid(before).join(" | ")));
-        QCOMPARE(m_files->sends(), 1);
-        QVERIFY(m_files->file(QStringLiteral("/cfg/usernet.cfg")).contains("apssid=QUAY-2"));
+        QCOMPARE(m_kit->files.sends(), 1);
+        QVERIFY(m_kit->files.file(QStringLiteral("/cfg/usernet.cfg")).contains("apssid=QUAY-2"));
         QCOMPARE(stateAtReset, 4);
         QCOMPARE(controlsAtReset, QStringLiteral("write off connect off disconnect off ports off"));
         QTRY_VERIFY(!controlsAfterSave.isEmpty());
@@ -357,11 +355,56 @@ private slots:
         QVERIFY(!machine().BusyBox());
         QCOMPARE(controls(), QStringLiteral("write off connect off disconnect on ports off"));
     }
+
+    // The data log: built by the unit, fetched over the port lent to the
+    // data-log view, the window busy meanwhile and connected afterwards at
+    // the rate it had, without a new detection.
+    void dataLogFetch()
+    {
+        FakeUnitProfile profile = profileFor(QStringLiteral("tarvel"), AisController::WirelessFitted | AisController::MorventVdrLog);
+        start(profile);
+        QTemporaryDir out;
+        QVERIFY(pickPortAndConnect());
+        auto *tabs = child<QTabWidget>("tabWidget");
+        tabs->setCurrentWidget(child<QWidget>("tabVDRMorvent"));
+
+        int stateWhileBuilding = -1;
+        connect(&unit(), &FakeUnit::lineReceived, this, [&](const QByteArray &line) {
+            if (line.startsWith("$PDXV,VDQ,"))
+                stateWhileBuilding = m_window->CurrentWindowState();
+        });
+        QSignalSpy detections(&engine(), &AisController::AISDeviceType);
+        QSignalSpy opened(m_window.get(), &MainWindow::AisOpened);
+        QSignalSpy handedOver(m_window.get(), &MainWindow::launchMorventVdrLogTransfer);
+        m_modals->chooseFile = out.path();
+        child<QPushButton>("pushButton_retrieve_log")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("label_progress_text")->text(), QStringLiteral("Log retrieval complete."),
+                                  30000);
+        QCOMPARE(stateWhileBuilding, 4);
+        QCOMPARE(handedOver.count(), 1);
+        QCOMPARE(handedOver.first().at(0).toString(), unit().portPath());
+        QCOMPARE(int(handedOver.first().at(1).value<BaudRateType>()), int(BAUD38400));
+        const QStringList files = QDir(out.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile log(out.filePath(files.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), m_kit->files.file(QStringLiteral("/log/Quaymark2.log")));
+
+        // Back on the line as before: connected, the data-log view on show.
+        QTRY_COMPARE(m_window->CurrentWindowState(), 1);
+        QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabVDRMorvent"));
+        QCOMPARE(opened.count() + detections.count(), 0);
+        QCOMPARE(controls(), QStringLiteral("write off connect off disconnect on ports off"));
+        const int from = unit().commands().size();
+        engine().GetVin(false);
+        QVERIFY(unit().waitForCommand(QStringLiteral("vin"), 5000, from) >= 0);
+    }
 };
 
 int main(int argc, char *argv[])
 {
     Quaymark2Application application(argc, argv);
+    qRegisterMetaType<BaudRateType>();
     TestMainWindowEndToEnd test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,12 +1,15 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
 
 #include "MainWindow.h"
+#include "PtyPair.h"
+#include "SerialController.h"
 #include "ModalAnswerer.h"
 #include "ProgramEntry.h"
 
@@ -23,6 +26,7 @@ struct Run
     int exitCode = -1;
     QStringList boxes;           // class names of the modal widgets seen
     bool overShownWindow = false;
+    QStringList ports;           // the port list, "name=port"
 };
 
 // Ends the program's own event loop, not the FCC warning's nested one.
@@ -41,13 +45,19 @@ void exitTheProgramsLoop(QObject *context, int code)
 // `loopExitCode`. An exit posted while the warning is up would end the
 // warning's own loop too, so it is posted after the warning has been
 // answered, or at once when the store says it was accepted before.
-Run runProgram(const QString &fcc, int loopExitCode)
+Run runProgram(const QString &fcc, int loopExitCode, const QByteArray &port = QByteArray())
 {
     Run run;
     QByteArray name("quaymark2");
-    char *argv[] = {name.data(), nullptr};
-    int argc = 1;
+    QByteArray option("--port");
+    QByteArray path = port;
+    char *argv[] = {name.data(), option.data(), path.data(), nullptr};
+    int argc = port.isEmpty() ? 1 : 3;
     run.exitCode = ProgramEntry(argc, argv, [&](MainWindow &window) {
+        if (auto *ports = window.findChild<QComboBox *>(QStringLiteral("comboBoxSerialPort"))) {
+            for (int i = 0; i < ports->count(); ++i)
+                run.ports << ports->itemText(i) + QLatin1Char('=') + ports->itemData(i).toString();
+        }
         auto *modals = new ModalAnswerer(&window);
         auto postExit = [&window, loopExitCode] { exitTheProgramsLoop(&window, loopExitCode); };
         modals->answer = [&run, &window, fcc, postExit](QWidget *modal) {
@@ -104,6 +114,18 @@ private slots:
         const Run second = runProgram(QStringLiteral("Accept"), 3);
         QCOMPARE(second.exitCode, 3);
         QVERIFY(second.boxes.isEmpty());
+    }
+
+    // A pseudo-terminal is never in the system's list; "--port" puts one
+    // there as the unit's port, for the simulated unit.
+    void portFromTheCommandLine()
+    {
+        PtyPair pty;
+        QVERIFY(pty.open());
+        const Run run = runProgram(QStringLiteral("Exit"), 0, pty.slavePath().toLocal8Bit());
+        QVERIFY2(run.ports.contains(QStringLiteral("AIS Virtual COM Port=") + pty.slavePath()),
+                 qPrintable(run.ports.join(", ")));
+        SerialController::DeclareUnitPortForTesting(QString());
     }
 };
 

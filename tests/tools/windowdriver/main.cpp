@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
@@ -105,13 +107,26 @@ bool connectTo(MainWindow &window, const Unit &unit, int timeoutMs, qint64 *dete
             *detectedMs = clock.elapsed();
         detected = true;
     });
+    // An event loop of its own, ended by the status bar: a polling wait
+    // would add its own pauses to every exchange with the unit.
+    QEventLoop loop;
+    bool ready = false;
+    QMetaObject::Connection s = QObject::connect(window.statusBar(), &QStatusBar::messageChanged, &loop,
+                                                 [&](const QString &text) {
+        if (detected && text.startsWith(QStringLiteral("Status: Ready"))) {
+            ready = true;
+            if (readyMs)
+                *readyMs = clock.elapsed();
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     clock.start();
     window.findChild<QPushButton *>(QStringLiteral("pushButtonConnect"))->click();
-    const bool ready = QTest::qWaitFor(
-        [&] { return detected && statusOf(window).startsWith(QStringLiteral("Status: Ready")); }, timeoutMs);
-    if (readyMs)
-        *readyMs = clock.elapsed();
+    if (!ready)
+        loop.exec();
     QObject::disconnect(c);
+    QObject::disconnect(s);
     return ready;
 }
 
@@ -183,20 +198,42 @@ int timing(MainWindow &window, int runs)
 {
     const FakeUnitProfile::Codes codes = FakeUnitProfile::buildCodes();
     for (int run = 0; run < runs; ++run) {
-        auto unit = unitInProcess(FakeUnitProfile::tarvel(codes), 40);
+        // A unit that answers and nothing more: the exchange itself is timed.
+        auto unit = unitInProcess(FakeUnitProfile::tarvel(codes), 0);
         qint64 detected = -1;
         qint64 ready = -1;
         const bool ok = connectTo(window, *unit, 90000, &detected, &ready);
-        say(QStringLiteral("connect-to-detected %1 ms, connect-to-ready %2 ms%3")
+        // What went over the line meanwhile, and what it takes at 38400 baud
+        // (ten bits a character) on a real line.
+        qint64 toUnit = 0;
+        for (const QByteArray &line : unit->kit->unit.received())
+            toUnit += line.size();
+        qint64 fromUnit = 0;
+        for (const QByteArray &bytes : unit->kit->unit.sent())
+            fromUnit += bytes.size();
+        say(QStringLiteral("connect-to-detected %1 ms, connect-to-ready %2 ms%3; %4 lines to the unit, %5 bytes "
+                           "to and %6 bytes from it, %7 ms of line time at 38400 baud")
                 .arg(detected)
                 .arg(ready)
-                .arg(ok ? QString() : QStringLiteral(" (no Ready: ") + statusOf(window) + QLatin1Char(')')));
+                .arg(ok ? QString() : QStringLiteral(" (no Ready: ") + statusOf(window) + QLatin1Char(')'))
+                .arg(unit->kit->unit.received().size())
+                .arg(toUnit)
+                .arg(fromUnit)
+                .arg((toUnit + fromUnit) * 10 * 1000 / 38400));
         disconnectFrom(window);
     }
     return 0;
 }
 
 // ---- load ------------------------------------------------------------------------
+
+// Runs the event loop as the program does, without a polling wait's pauses.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 double cpuSeconds()
 {
@@ -221,18 +258,25 @@ int load(MainWindow &window, int seconds, int baud)
         return 1;
     }
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    // What the program takes from the line, to show the line is full.
+    qint64 received = 0;
+    QObject::connect(window.findChild<SerialController *>(), &SerialController::Received, &window,
+                     [&received](const QString &line) { received += line.size(); });
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
-        QTest::qWait(1000);
+        runFor(1000);
         const double cpu0 = cpuSeconds();
+        const qint64 received0 = received;
         QElapsedTimer wall;
         wall.start();
-        QTest::qWait(seconds * 1000);
+        runFor(seconds * 1000);
+        const double elapsed = wall.elapsed() / 1000.0;
         const double cpu = cpuSeconds() - cpu0;
-        say(QStringLiteral("%1 baud, view %2: CPU %3 % of one core")
+        say(QStringLiteral("%1 baud, view %2: CPU %3 % of one core, %4 bytes/s from the unit")
                 .arg(baud)
                 .arg(tabs->widget(i)->objectName())
-                .arg(100.0 * cpu / (wall.elapsed() / 1000.0), 0, 'f', 1));
+                .arg(100.0 * cpu / elapsed, 0, 'f', 1)
+                .arg(qRound((received - received0) / elapsed)));
     }
     disconnectFrom(window);
     unit->process->terminate();
@@ -277,7 +321,10 @@ int main(int argc, char *argv[])
     int programArgc = 1;
     char *programArgv[] = {argv[0], nullptr};
     const int exitCode = ProgramEntry(programArgc, programArgv, [&](MainWindow &window) {
-        say(QStringLiteral("start-to-shown %1 ms").arg(sinceStart.elapsed()));
+        // The wall clock too, so a caller can add the time to load the program.
+        say(QStringLiteral("start-to-shown %1 ms (clock %2 ms)")
+                .arg(sinceStart.elapsed())
+                .arg(QDateTime::currentMSecsSinceEpoch()));
         auto *modals = new ModalAnswerer(&window);
         modals->answer = [](QWidget *modal) {
             return ModalAnswerer::clickButton(modal, QStringLiteral("Accept"));
