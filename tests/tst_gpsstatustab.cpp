@@ -55,9 +55,9 @@ QString colourName(const QColor &colour)
 // Satellites into table entries in order: "G12:40u" is GPS 12 at 40 dBHz,
 // used; ":-" no signal level; "R65*3:30" three GLONASS satellites 65-67.
 // G GPS, R GLONASS, E Galileo, B BeiDou, N combined.
-void fill(SatelliteData &data, const QString &spec)
+void fill(SatelliteData &data, const QString &description)
 {
-    for (const QString &item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &item : description.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         static const QString letters = QStringLiteral("-GRENB");
         static const SatelliteData::GnssType types[] = {
             SatelliteData::GnssNone,    SatelliteData::GnssGps,    SatelliteData::GnssGlonass,
@@ -118,10 +118,10 @@ QString labelsOf(QWidget &tab)
 }
 
 // "a-b:colour:value" and "a-b:first+" (numbers counting up) spelt out.
-QString expand(const QString &spec)
+QString expand(const QString &description)
 {
     QStringList out;
-    for (const QString &item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &item : description.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const int colon = item.indexOf(QLatin1Char(':'));
         const QStringList range = item.left(colon).split(QLatin1Char('-'));
         if (range.size() == 1) {

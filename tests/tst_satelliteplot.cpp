@@ -11,10 +11,10 @@
 namespace {
 
 // "min..max" per interval, '(' or ')' marking an excluded border; values apart.
-QVector<QwtInterval> intervals(const QString &spec)
+QVector<QwtInterval> intervals(const QString &description)
 {
     QVector<QwtInterval> out;
-    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &part : description.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         QString text = part;
         int flags = QwtInterval::IncludeBorders;
         if (text.startsWith(QLatin1Char('('))) {
@@ -31,10 +31,10 @@ QVector<QwtInterval> intervals(const QString &spec)
     return out;
 }
 
-QVector<double> values(const QString &spec)
+QVector<double> values(const QString &description)
 {
     QVector<double> out;
-    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString &part : description.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         out << part.toDouble();
     return out;
 }

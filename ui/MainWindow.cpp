@@ -959,41 +959,37 @@ void MainWindow::onStartMorventFileTransfer()
 
 void MainWindow::onEndMorventFileTransferGet(bool retry)
 {
-    if (!m_transferHandOver) {
-        // The tab ended without having had the port: the link is as it was.
-        if (QWidget *configuration = m_tabRow->view(TabOrder::Configuration))
-            ui->tabWidget->setCurrentWidget(configuration);
-        if (m_serialController.IsOpen())
-            emit retryFileTransferGet(retry);
-        return;
-    }
-    if (!ReopenAfterTransfer())
-        return;
-    if (QWidget *configuration = m_tabRow->view(TabOrder::Configuration))
-        ui->tabWidget->setCurrentWidget(configuration);
-    LeaveBusy(Busy::Transfer);
-    UpdateWindow();
-    emit retryFileTransferGet(retry);
+    EndMorventFileTransfer(retry, &MainWindow::retryFileTransferGet);
 }
 
 void MainWindow::onEndMorventFileTransferSend(bool retry)
 {
+    // After a send the write goes on (the module's reset and its wait): the
+    // state machine's run keeps the window busy until the write has ended.
+    EndMorventFileTransfer(retry, &MainWindow::retryFileTransferSet);
+}
+
+void MainWindow::EndMorventFileTransfer(bool retry, void (MainWindow::*report)(bool))
+{
     if (!m_transferHandOver) {
-        if (QWidget *configuration = m_tabRow->view(TabOrder::Configuration))
-            ui->tabWidget->setCurrentWidget(configuration);
+        // The tab ended without having had the port: the link is as it was.
+        ShowConfigurationView();
         if (m_serialController.IsOpen())
-            emit retryFileTransferSet(retry);
+            emit(this->*report)(retry);
         return;
     }
     if (!ReopenAfterTransfer())
         return;
-    if (QWidget *configuration = m_tabRow->view(TabOrder::Configuration))
-        ui->tabWidget->setCurrentWidget(configuration);
-    // The write goes on (the module's reset and its wait): the window stays
-    // busy until the write has ended.
+    ShowConfigurationView();
     LeaveBusy(Busy::Transfer);
     UpdateWindow();
-    emit retryFileTransferSet(retry);
+    emit(this->*report)(retry);
+}
+
+void MainWindow::ShowConfigurationView()
+{
+    if (QWidget *configuration = m_tabRow->view(TabOrder::Configuration))
+        ui->tabWidget->setCurrentWidget(configuration);
 }
 
 void MainWindow::onStartMorventVdrLogCreation(int start_time, int end_time, int data_type)

@@ -167,6 +167,8 @@ private:
     // Opens the port again after a Morvent transfer, at the rate handed
     // over. False when the port would not open: the link is then closed for
     // good and the views told so.
+    void EndMorventFileTransfer(bool retry, void (MainWindow::*report)(bool));
+    void ShowConfigurationView();
     bool ReopenAfterTransfer();
     void ShowConnected();
     BaudRateType BaudRateInUse() const;

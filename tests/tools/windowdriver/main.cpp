@@ -34,6 +34,7 @@
 
 #include "AisController.h"
 #include "FakeUnitKit.h"
+#include "FccWarnDialog.h"
 #include "MainWindow.h"
 #include "ModalAnswerer.h"
 #include "ProgramEntry.h"
@@ -284,12 +285,14 @@ int load(MainWindow &window, int seconds, int baud)
     return 0;
 }
 
-// Runs `work` once the program's own event loop runs: the FCC warning's
-// loop (the only nested one) has ended, so exiting ends the program.
+// Runs `work` once the program's own event loop runs, so exiting ends the
+// program. The FCC warning runs its loop before that one, at the same level:
+// until its dialog is gone, a timer may still fire in the warning's loop.
 void onceInTheProgramsLoop(QObject *context, const std::function<void()> &work)
 {
     QTimer::singleShot(20, context, [context, work] {
-        if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget())
+        if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget()
+            || context->findChild<FccWarnDialog *>())
             onceInTheProgramsLoop(context, work);
         else
             work();
