@@ -18,9 +18,11 @@ private slots:
         driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         driver.start(QStringLiteral(QM2_WINDOWDRIVER), {QStringLiteral("shots"), dir.path()});
         QVERIFY(driver.waitForStarted());
-        QVERIFY(driver.waitForFinished(240000));
-        const QStringList lines = QString::fromLocal8Bit(driver.readAllStandardOutput()).split(QLatin1Char('\n'));
-        QCOMPARE(driver.exitCode(), 0);
+        const bool finished = driver.waitForFinished(240000);
+        const QString output = QString::fromLocal8Bit(driver.readAllStandardOutput());
+        QVERIFY2(finished, qPrintable(output));
+        QVERIFY2(driver.exitCode() == 0, qPrintable(output));
+        const QStringList lines = output.split(QLatin1Char('\n'));
 
         QSet<QString> views;
         int pictures = 0;
