@@ -1,5 +1,7 @@
 #include "AntiTamperTab.h"
 
+#include "EngineConnections.h"
+
 #include "ui_AntiTamperTab.h"
 
 #include <QRegExp>
@@ -98,9 +100,7 @@ void AntiTamperTab::ShowLockState()
 
 void AntiTamperTab::OnAisOpened(AisController *aisController)
 {
-    for (const QMetaObject::Connection &connection : qAsConst(engineConnections))
-        disconnect(connection);
-    engineConnections.clear();
+    DisconnectAll(engineConnections);
     engine = aisController;
     if (engine) {
         engineConnections
@@ -116,9 +116,7 @@ void AntiTamperTab::OnAisOpened(AisController *aisController)
 void AntiTamperTab::OnAisClosed(AisController *aisController)
 {
     Q_UNUSED(aisController);
-    for (const QMetaObject::Connection &connection : qAsConst(engineConnections))
-        disconnect(connection);
-    engineConnections.clear();
+    DisconnectAll(engineConnections);
     engine = nullptr;
     ready = false;
     UpdateTab();

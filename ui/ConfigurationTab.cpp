@@ -1,5 +1,7 @@
 #include "ConfigurationTab.h"
 
+#include "EngineConnections.h"
+
 #include "ui_ConfigurationTab.h"
 
 #include "AisValidator.h"
@@ -311,9 +313,7 @@ void ConfigurationTab::ConnectEngine()
 
 void ConfigurationTab::DisconnectEngine()
 {
-    for (const QMetaObject::Connection &connection : qAsConst(engineConnections))
-        disconnect(connection);
-    engineConnections.clear();
+    DisconnectAll(engineConnections);
 }
 
 void ConfigurationTab::OnAisOpened(AisController *aisController)

@@ -1,5 +1,7 @@
 #include "OrbicastTab.h"
 
+#include "EngineConnections.h"
+
 #include "ui_OrbicastTab.h"
 
 #include "AisController.h"
@@ -55,9 +57,7 @@ void OrbicastTab::ResetEditedState()
 
 void OrbicastTab::OnAisOpened(AisController *aisController)
 {
-    for (const QMetaObject::Connection &connection : qAsConst(engineConnections))
-        disconnect(connection);
-    engineConnections.clear();
+    DisconnectAll(engineConnections);
     engine = aisController;
     if (engine) {
         engineConnections = {
@@ -75,9 +75,7 @@ void OrbicastTab::OnAisOpened(AisController *aisController)
 void OrbicastTab::OnAisClosed(AisController *aisController)
 {
     Q_UNUSED(aisController);
-    for (const QMetaObject::Connection &connection : qAsConst(engineConnections))
-        disconnect(connection);
-    engineConnections.clear();
+    DisconnectAll(engineConnections);
     engine = nullptr;
     ready = false;
     UpdateTab();

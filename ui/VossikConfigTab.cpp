@@ -1,5 +1,7 @@
 #include "VossikConfigTab.h"
 
+#include "EngineConnections.h"
+
 #include "ui_VossikConfigTab.h"
 
 #include <QSignalBlocker>
@@ -142,9 +144,7 @@ void VossikConfigTab::ShowNumbers()
 
 void VossikConfigTab::OnAisOpened(AisController *aisController)
 {
-    for (const QMetaObject::Connection &connection : qAsConst(engineConnections))
-        disconnect(connection);
-    engineConnections.clear();
+    DisconnectAll(engineConnections);
     engine = aisController;
     ready = false;
     ClearValues();
@@ -168,9 +168,7 @@ void VossikConfigTab::OnAisOpened(AisController *aisController)
 void VossikConfigTab::OnAisClosed(AisController *aisController)
 {
     Q_UNUSED(aisController);
-    for (const QMetaObject::Connection &connection : qAsConst(engineConnections))
-        disconnect(connection);
-    engineConnections.clear();
+    DisconnectAll(engineConnections);
     engine = nullptr;
     ready = false;
     edited = false;
