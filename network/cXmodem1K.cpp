@@ -85,11 +85,37 @@ void cXmodem1K::releaseBuffer()
     m_buffer.shrink_to_fit();
 }
 
+// A block that came short or spoilt may not be over: a line that stalls in
+// the middle of a block delivers the rest of it later, and a NAK sent at once
+// would have that rest read as headers, where any EOT among its data ends
+// the file. So everything the line brings is thrown away until it has been
+// silent for a while, and only then is the block asked for again. The wait
+// is not taken from the deadline. False when the line never fell silent; the
+// deadline has passed then.
+bool cXmodem1K::refuseBrokenBlock()
+{
+    const Clock::time_point start = Clock::now();
+    Clock::time_point quietSince = start;
+    while (Clock::now() - quietSince < std::chrono::milliseconds(m_timing.brokenBlockSilenceMs)) {
+        if (Clock::now() - start >= std::chrono::milliseconds(m_timing.nextBlockMs)) {
+            setTimeout(0);
+            return false;
+        }
+        if (m_read(m_buffer.data(), kReceiveBufferSize, m_timing.controlByteMs) > 0)
+            quietSince = Clock::now();
+    }
+    m_deadline += Clock::now() - start;
+    write_byte(NAK);
+    return true;
+}
+
 // Reads single bytes until a block header. False when the call is over
 // instead (end of file or deadline), with its result in `result`. After a
 // first block, silence is answered with NAK, as XMODEM receivers do, so a
-// sender whose block was lost on the line sends it again.
-bool cXmodem1K::headerWait(int &blockLength, bool &headerError, int &result)
+// sender whose block was lost on the line sends it again. `outOfStep`: a
+// broken block was refused in this call, so bytes other than a header may
+// be the rest of it.
+bool cXmodem1K::headerWait(int &blockLength, bool &headerError, bool &outOfStep, int &result)
 {
     Clock::time_point quietSince = Clock::now();
     for (;;) {
@@ -114,6 +140,14 @@ bool cXmodem1K::headerWait(int &blockLength, bool &headerError, int &result)
             blockLength = 1024;
             return true;
         case EOT:
+            // A sender's EOT stands alone; one with bytes right behind it
+            // belongs to the rest of a broken block.
+            if (outOfStep && read_byte() != -1) {
+                headerError = true;
+                refuseBrokenBlock();
+                quietSince = Clock::now();
+                break;
+            }
             write_byte(ACK);
             m_inTransfer = false;
             result = headerError ? -1 : 0;
@@ -122,6 +156,8 @@ bool cXmodem1K::headerWait(int &blockLength, bool &headerError, int &result)
             // A stray byte, or CAN from the sender: the sender's own deadline
             // or ours ends the transfer.
             headerError = true;
+            if (outOfStep)
+                refuseBrokenBlock();
             quietSince = Clock::now();
             break;
         }
@@ -151,17 +187,20 @@ int cXmodem1K::getPacket()
     bool headerError = false;
     int result = 0;
     int blockLength = 0;
-    while (headerWait(blockLength, headerError, result)) {
+    bool outOfStep = false;
+    while (headerWait(blockLength, headerError, outOfStep, result)) {
         const unsigned long wanted = static_cast<unsigned long>(blockLength + 4);
         if (m_read(block, wanted, m_timing.blockBodyMs) < wanted) {
-            write_byte(NAK);
-            setTimeout(m_timing.nextBlockMs);
+            outOfStep = true;
+            if (refuseBrokenBlock())
+                setTimeout(m_timing.nextBlockMs);
             continue;
         }
         const unsigned char *data = block + 2;
         const unsigned short crc = calculateCrc(data, blockLength, 0);
         if (data[blockLength] != (crc >> 8) || data[blockLength + 1] != (crc & 0xFF)) {
-            write_byte(NAK);
+            outOfStep = true;
+            refuseBrokenBlock();
             continue;
         }
         const unsigned char number = block[0];

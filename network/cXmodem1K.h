@@ -29,6 +29,7 @@ public:
         unsigned int answerMs = 2000;      // sending: for ACK, NAK or CAN after a block
         unsigned int controlByteMs = 10;   // every single control byte read or written
         unsigned int silenceNakMs = 1000;  // receiving: silence after which NAK asks for the block again
+        unsigned int brokenBlockSilenceMs = 1000;  // receiving: silence that ends a broken block, before its NAK
     };
 
     cXmodem1K(ReadFunction read, WriteFunction write);
@@ -68,7 +69,8 @@ public:
 private:
     typedef std::chrono::steady_clock Clock;
 
-    bool headerWait(int &blockLength, bool &headerError, int &result);
+    bool headerWait(int &blockLength, bool &headerError, bool &outOfStep, int &result);
+    bool refuseBrokenBlock();
     void writeCancel();
     void releaseBuffer();
 

@@ -73,6 +73,7 @@ cXmodem1K::Timing quickTiming()
     timing.startMs = 300;
     timing.answerMs = 100;
     timing.silenceNakMs = 150;
+    timing.brokenBlockSilenceMs = 100;
     return timing;
 }
 }
@@ -161,6 +162,21 @@ private slots:
             << d1;
         QTest::newRow("short block is refused and repeated")
             << QByteArrayList{C, block(1, d1, Short), NAK, block(1, d1), ACK, EOT} << 1024 << ACK << false << 1024
+            << d1;
+        // A line that stalls inside a block delivers its rest after the NAK;
+        // an EOT at the start of that rest is not the end of the file.
+        QByteArray eotInside = d2;
+        eotInside[497] = '\x04';
+        const QByteArray broken = block(2, eotInside);
+        QTest::newRow("rest of a block broken by a stall is thrown away")
+            << QByteArrayList{C, block(1, d1), ACK, broken.left(500), NAK, broken.mid(500), NAK, broken, ACK, EOT}
+            << 2048 << ACK << false << 2048 << d1 + eotInside;
+        QTest::newRow("bytes behind a spoilt block are thrown away before the NAK")
+            << QByteArrayList{C, block(1, d1), ACK, block(2, d2, BadCrc) + EOT + QByteArray("\x02\x01junk"), NAK,
+                              block(2, d2), ACK, EOT}
+            << 2048 << ACK << false << 2048 << d1 + d2;
+        QTest::newRow("a lone EOT after a refused block ends the file")
+            << QByteArrayList{C, block(1, d1), ACK, block(2, d2, Short), NAK, EOT} << 1024 << ACK << false << 1024
             << d1;
         QTest::newRow("bad complement cancels")
             << QByteArrayList{C, block(1, d1, BadComplement)} << 1024 << times(CAN, 5) << false << -1 << none;
