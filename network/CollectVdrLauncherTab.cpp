@@ -291,6 +291,9 @@ void CollectVdrLauncherTab::On_updateStatus(int status, int size)
         break;
     case cGetVdrThread::StatusNoFiles:
         ui->label_holder->clear();
+        // The listing ran the bar to its end; nothing was retrieved.
+        ui->progressBar_data->setRange(0, 1);
+        ui->progressBar_data->setValue(0);
         endOfDataCollection(Outcome::NoFiles);
         break;
     default:

@@ -24,8 +24,6 @@
 namespace {
 const int kBuildTimeoutMs = 180000;
 const int kRetryGuardMs = 20000;
-const int kBuildProgressMs = 1000;
-const int kBuildProgressStep = 5;
 const int kDownloadAttempts = 5;
 const qint64 kSecondsPerDay = 86400;
 // The direct port waits in whole tenths of a second.
@@ -41,8 +39,9 @@ VdrTabMorvent::VdrTabMorvent(QWidget *parent)
     , ui(new Ui::VdrTabMorvent)
     , m_buildTimer(new QTimer(this))
     , m_retryGuard(new QTimer(this))
-    , m_buildProgressTimer(new QTimer(this))
     , m_answerTimer(new QTimer(this))
+    , m_handOverTimer(new QTimer(this))
+    , m_buildBoundMs(kBuildTimeoutMs)
 {
     ui->setupUi(this);
     ui->progressBar_vdr_download->setRange(0, 100);
@@ -56,13 +55,12 @@ VdrTabMorvent::VdrTabMorvent(QWidget *parent)
     m_retryGuard->setInterval(kRetryGuardMs);
     m_retryGuard->setSingleShot(true);
     connect(m_retryGuard, &QTimer::timeout, this, &VdrTabMorvent::onRetryGuardTimeout);
-    m_buildProgressTimer->setObjectName(QStringLiteral("buildProgressTimer"));
-    m_buildProgressTimer->setInterval(kBuildProgressMs);
-    m_buildProgressTimer->setSingleShot(true);
-    connect(m_buildProgressTimer, &QTimer::timeout, this, &VdrTabMorvent::onFileBuildProgressTimeout);
     m_answerTimer->setObjectName(QStringLiteral("answerTimer"));
     m_answerTimer->setSingleShot(true);
     connect(m_answerTimer, &QTimer::timeout, this, &VdrTabMorvent::onUnitAnswerTimeout);
+    m_handOverTimer->setObjectName(QStringLiteral("handOverTimer"));
+    m_handOverTimer->setSingleShot(true);
+    connect(m_handOverTimer, &QTimer::timeout, this, &VdrTabMorvent::onHandOverTimeout);
 
     // Nothing to do before a unit is connected.
     enableFittingControls();
@@ -70,7 +68,7 @@ VdrTabMorvent::VdrTabMorvent(QWidget *parent)
 
 VdrTabMorvent::~VdrTabMorvent()
 {
-    for (QTimer *timer : {m_buildTimer, m_retryGuard, m_buildProgressTimer, m_answerTimer}) {
+    for (QTimer *timer : {m_buildTimer, m_retryGuard, m_answerTimer, m_handOverTimer}) {
         timer->stop();
         delete timer;
     }
@@ -79,9 +77,20 @@ VdrTabMorvent::~VdrTabMorvent()
     releasePort();
 }
 
+void VdrTabMorvent::setBuildBound(int ms)
+{
+    m_buildBoundMs = ms;
+    m_buildTimer->setInterval(ms);
+}
+
 void VdrTabMorvent::setUnitAnswerBound(int ms)
 {
     m_answerBoundMs = ms;
+}
+
+void VdrTabMorvent::setHandOverBound(int ms)
+{
+    m_handOverBoundMs = ms;
 }
 
 void VdrTabMorvent::setAllControlsEnabled(bool enabled)
@@ -159,8 +168,14 @@ void VdrTabMorvent::OnAisOpened(AisController *aisController)
     }
     ui->progressBar_vdr_download->setValue(0);
     // A new unit: its module counts as switched on until it is reported
-    // off. The controls wait for the unit's logging or power report.
+    // off, and its logging as on until it reports it off; no switch sent to
+    // an earlier unit is answered by this one. The controls wait for the
+    // unit's logging or power report.
     m_wirelessOff = false;
+    m_logControlPending = false;
+    m_answerTimer->stop();
+    setUserDisabledLogging(false);
+    setAllControlsEnabled(false);
 }
 
 void VdrTabMorvent::OnAisClosed(AisController *aisController)
@@ -178,8 +193,8 @@ void VdrTabMorvent::OnAisClosed(AisController *aisController)
     emit SetEditedState();
     // Nothing the unit was asked for can be answered now.
     m_buildTimer->stop();
-    m_buildProgressTimer->stop();
     m_answerTimer->stop();
+    m_handOverTimer->stop();
     m_phase = Phase::Idle;
     m_logControlPending = false;
     setAllControlsEnabled(false);
@@ -291,23 +306,11 @@ void VdrTabMorvent::on_pushButton_retrieve_log_clicked(bool value)
     m_outputFolder = folder;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     m_fileName = vdrLogFileName(QDateTime::fromSecsSinceEpoch(now), m_days);
+    // The bar stays at the folder's step while the unit builds the log: the
+    // unit reports nothing of its progress, so the bar shows none.
     m_phase = Phase::Building;
-    m_buildTimer->start(kBuildTimeoutMs);
-    m_buildProgress = 0;
-    m_buildProgressTimer->start(kBuildProgressMs);
+    m_buildTimer->start(m_buildBoundMs);
     emit startMorventVdrLogCreation(int(now - m_days * kSecondsPerDay), int(now), m_dataType);
-}
-
-void VdrTabMorvent::onFileBuildProgressTimeout()
-{
-    // The bar cycles while the unit builds the log and until it announces it.
-    if (m_phase != Phase::Building && m_phase != Phase::AwaitingFile)
-        return;
-    m_buildProgress += kBuildProgressStep;
-    if (m_buildProgress > 100)
-        m_buildProgress = kBuildProgressStep;
-    ui->progressBar_vdr_download->setValue(m_buildProgress);
-    m_buildProgressTimer->start(kBuildProgressMs);
 }
 
 void VdrTabMorvent::onMorventVdrLogFileCreationComplete(bool success)
@@ -317,7 +320,7 @@ void VdrTabMorvent::onMorventVdrLogFileCreationComplete(bool success)
         return;
     m_buildTimer->stop();
     if (!success) {
-        buildFailed();
+        buildFailed(tr("No file built / no data available"));
         return;
     }
     ui->label_progress_text->setText(tr("Retriving constructed file."));
@@ -326,12 +329,11 @@ void VdrTabMorvent::onMorventVdrLogFileCreationComplete(bool success)
     emit sendVdrFtr(QString::fromLatin1(kUnitLogPath));
 }
 
-void VdrTabMorvent::buildFailed()
+void VdrTabMorvent::buildFailed(const QString &outcome)
 {
-    m_buildProgressTimer->stop();
     ui->progressBar_vdr_download->setValue(0);
     ui->label_progress_text->clear();
-    ui->label_output_location->setText(tr("No file built / no data available"));
+    ui->label_output_location->setText(outcome);
     restore();
 }
 
@@ -341,11 +343,10 @@ void VdrTabMorvent::onVdqTimeout()
         return;
     // No second time-out, and no late report, while the box is open.
     m_buildTimer->stop();
-    m_buildProgressTimer->stop();
     m_phase = Phase::TimedOut;
     showInformation(tr("The AIS file building has timed out."));
     if (m_phase == Phase::TimedOut)
-        buildFailed();
+        buildFailed(tr("The AIS did not answer the request to build the log."));
 }
 
 void VdrTabMorvent::onRetryGuardTimeout()
@@ -357,11 +358,11 @@ void VdrTabMorvent::onMorventFtaReceived(int file_size)
     if (m_phase != Phase::AwaitingFile)
         return;
     m_answerTimer->stop();
-    m_buildProgressTimer->stop();
     m_transferSize = file_size;
     if (file_size > 0) {
         ui->progressBar_vdr_download->setValue(100);
         m_phase = Phase::AwaitingPort;
+        m_handOverTimer->start(m_handOverBoundMs);
         emit startMorventVdrLogTransfer();
     } else {
         ui->progressBar_vdr_download->setValue(0);
@@ -373,25 +374,36 @@ void VdrTabMorvent::onMorventFtaReceived(int file_size)
 void VdrTabMorvent::onUnitAnswerTimeout()
 {
     if (m_phase == Phase::AwaitingFile) {
-        m_buildProgressTimer->stop();
         ui->progressBar_vdr_download->setValue(0);
-        ui->label_progress_text->clear();
-        ui->label_output_location->setText(tr("The AIS did not announce the log file."));
+        ui->label_progress_text->setText(tr("The AIS did not announce the log file."));
+        ui->label_output_location->setText(tr("Error in log retrieval."));
         restore();
     } else if (m_logControlPending) {
-        // The unit's logging is as it was, as far as anyone knows; the
-        // window's busy state ends here.
-        setUserDisabledLogging(m_loggingDisabledBeforeSwitch);
+        // The unit's logging is as it was, as far as anyone knows, and so
+        // is the button; the window's busy state ends here.
         m_logControlPending = false;
         ui->label_output_location->setText(tr("The AIS did not answer the logging request."));
+        emit completeUserLogControl();
         enableFittingControls();
     }
+}
+
+void VdrTabMorvent::onHandOverTimeout()
+{
+    if (m_phase != Phase::AwaitingPort)
+        return;
+    // The window kept its port: nothing was downloaded.
+    ui->progressBar_vdr_download->setValue(0);
+    ui->label_progress_text->setText(tr("The port could not be handed over for the download."));
+    ui->label_output_location->setText(tr("Error in log retrieval."));
+    restore();
 }
 
 void VdrTabMorvent::onMorventVdrLogTransferStartReceived(QString port, int baud_rate)
 {
     if (m_phase != Phase::AwaitingPort)
         return;
+    m_handOverTimer->stop();
     const bool knownRate = baud_rate >= BAUD50 && baud_rate <= BAUD256000;
     if (!knownRate || !acquireSerialPort(port, static_cast<BaudRateType>(baud_rate))) {
         ui->progressBar_vdr_download->setValue(0);
@@ -458,7 +470,7 @@ void VdrTabMorvent::retreiveData()
 void VdrTabMorvent::restore()
 {
     m_buildTimer->stop();
-    m_buildProgressTimer->stop();
+    m_handOverTimer->stop();
     if (!m_logControlPending)
         m_answerTimer->stop();
     m_phase = Phase::Idle;
@@ -472,12 +484,8 @@ void VdrTabMorvent::on_pushButton_disable_logging_clicked()
     if (m_phase != Phase::Idle || m_logControlPending)
         return;
     resetOnParameterOrTabChange();
-    m_loggingDisabledBeforeSwitch = m_loggingDisabled;
-    if (m_loggingDisabled) {
-        setUserDisabledLogging(false);
-        emit startUserLogControl();
-        emit sendLogginControl(false);
-    } else {
+    const bool switchOff = !m_loggingDisabled;
+    if (switchOff) {
         morventDisableLoggingWarning warning(this);
         const bool confirmed = warning.exec() == QDialog::Accepted;
         // The link or the module may have gone while the dialog was open.
@@ -485,13 +493,13 @@ void VdrTabMorvent::on_pushButton_disable_logging_clicked()
             enableFittingControls();
             return;
         }
-        setUserDisabledLogging(true);
-        emit startUserLogControl();
-        emit sendLogginControl(true);
     }
+    // The button keeps its text until the unit confirms the switch.
     m_logControlPending = true;
     m_answerTimer->start(m_answerBoundMs);
     enableFittingControls();
+    emit startUserLogControl();
+    emit sendLogginControl(switchOff);
 }
 
 void VdrTabMorvent::setUserDisabledLogging(bool disabled)

@@ -28,15 +28,23 @@ public:
     // The data-log file on the unit.
     static const char kUnitLogPath[];
     // How long the tab waits for the unit to announce the built file and to
-    // answer the logging switch before it reports the failure: as long as
-    // the unit is given to build a log, which a 30-day log may take.
-    static constexpr int kUnitAnswerBoundMs = 180000;
+    // answer the logging switch before it reports the failure. The engine
+    // gives the file request up after 12 s (the logging switch after 6 s),
+    // and an answer after that never reaches the tab.
+    static constexpr int kUnitAnswerBoundMs = 15000;
+    // How long the tab waits for the main window to hand the port over once
+    // the unit has announced the file. The window hands it over at once or
+    // not at all (a replayed traffic log, a hand-over already running).
+    static constexpr int kHandOverBoundMs = 10000;
 
     explicit VdrTabMorvent(QWidget *parent = nullptr);
     ~VdrTabMorvent() override;
 
-    // Tests shorten the bound on the unit's answers.
+    // Tests shorten the bounds on the build, the unit's other answers and the
+    // hand-over.
+    void setBuildBound(int ms);
     void setUnitAnswerBound(int ms);
+    void setHandOverBound(int ms);
 
     void TabSelected();
     void TabDeselected();
@@ -79,7 +87,6 @@ public slots:
     void onWirelessPwrOff(bool off);
     void onVdqTimeout();
     void onRetryGuardTimeout();
-    void onFileBuildProgressTimeout();
 
 private slots:
     void on_radioButton_vdr_date_range_one_day_clicked();
@@ -90,6 +97,7 @@ private slots:
     void on_pushButton_disable_logging_clicked();
     void on_pushButton_retrieve_log_clicked(bool value);
     void onUnitAnswerTimeout();
+    void onHandOverTimeout();
 
 private:
     friend void vdrTransferProgress(int percent);
@@ -107,7 +115,7 @@ private:
 
     void setAllControlsEnabled(bool enabled);
     void enableFittingControls();
-    void buildFailed();
+    void buildFailed(const QString &outcome);
     void showInformation(const QString &text);
     void releasePort();
 
@@ -122,18 +130,17 @@ private:
     int m_dataType = 0;
     bool m_loggingDisabled = false;
     bool m_logControlPending = false;
-    // The logging state before a switch that the unit has not answered yet.
-    bool m_loggingDisabledBeforeSwitch = false;
     // The wireless module's power, as the network-file tab last reported it.
     bool m_wirelessOff = false;
     QString m_outputFolder;
     QString m_fileName;
     QTimer *m_buildTimer;
     QTimer *m_retryGuard;
-    QTimer *m_buildProgressTimer;
     QTimer *m_answerTimer;
+    QTimer *m_handOverTimer;
+    int m_buildBoundMs;
     int m_answerBoundMs = kUnitAnswerBoundMs;
-    int m_buildProgress = 0;
+    int m_handOverBoundMs = kHandOverBoundMs;
     Phase m_phase = Phase::Idle;
 };
 

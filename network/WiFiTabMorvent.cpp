@@ -18,6 +18,10 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using MorventNetworkFile::Key;
 
 cSerialPort *WiFiTabMorvent::m_port = nullptr;
@@ -56,6 +60,19 @@ QString createPrivateFile(const QTemporaryDir &folder, const QString &stem)
         return QString();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return file.fileName();
+}
+
+// Makes sure that `path` is a file that only the user may read or write,
+// creating it so when it is missing; false when that fails. A file that is
+// there already is one that this tab created so.
+bool ensurePrivateFile(const QString &path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 }  // namespace
@@ -168,6 +185,10 @@ bool WiFiTabMorvent::IsSelected() const
     return m_selected;
 }
 
+void WiFiTabMorvent::UpdateTab()
+{
+}
+
 // ---- link and readiness ----------------------------------------------------
 
 void WiFiTabMorvent::OnAisOpened(AisController *aisController)
@@ -188,6 +209,8 @@ void WiFiTabMorvent::OnAisOpened(AisController *aisController)
     m_powerReported = false;
     m_outgoing.clear();
     m_unfinished.clear();
+    // Short hand-overs of an earlier unit do not use up this one's retries.
+    m_retry_count = 0;
     setFileState(FileNotRead);
     disableAll();
 }
@@ -316,6 +339,10 @@ void WiFiTabMorvent::retreiveData()
         cXmodem1K xmodem(morventPortRead, morventPortWrite);
         xmodem.setTiming(m_timing);
         for (int attempt = 0; attempt < kReceiveAttempts && got < m_receiveSize; ++attempt) {
+            // An attempt that failed removed the file, and the engine would
+            // create the next one with the default mode.
+            if (!ensurePrivateFile(m_transferPath))
+                break;
             got = xmodem.receiveFile(local.constData(), m_receiveSize, ignoreTransferProgress);
             if (got == -1) {
                 m_port->flushInput();

@@ -58,12 +58,16 @@ public:
 
     // The direct port of the transfer under way; null otherwise.
     static cSerialPort *m_port;
-    // Receive hand-overs in a row that ended short.
+    // Receive hand-overs in a row that ended short, for the unit connected
+    // now.
     static int m_retry_count;
 
     void TabSelected();
     void TabDeselected();
     bool IsSelected() const;
+    // The tab's widgets show its values as they change; nothing is left to
+    // bring up to date.
+    void UpdateTab();
 
     // Builds the file to send from the tab and gives its size; returns the
     // file's path on the unit. The size is 0 when the tab holds no file

@@ -320,6 +320,10 @@ private slots:
         QCOMPARE(unit.sizeQueries(), queried);
         // No day file: the dialog, and the link is given back behind it.
         QCOMPARE(text(tab, "label_holder2"), QString("No files found"));
+        // Nothing was retrieved, whatever the listing showed on the bar.
+        QProgressBar *bar = child<QProgressBar>(tab, "progressBar_data");
+        QCOMPARE(bar->value(), bar->minimum());
+        QVERIFY(bar->maximum() > bar->minimum());
         QVERIFY(child<QTextEdit>(tab, "textEdit_log")->toPlainText().isEmpty());
         QVERIFY(child<QPushButton>(tab, "pushButton_output")->isEnabled());
         QVERIFY(tab.findChildren<cGetVdrThread *>().isEmpty());

@@ -10,6 +10,7 @@
 #include "AisController.h"
 #include "EngineRig.h"
 #include "EngineWire.h"
+#include "ModalAnswerer.h"
 #include "PtyPair.h"
 #include "PtyPeer.h"
 #include "VdrLogFileName.h"
@@ -116,6 +117,8 @@ QByteArray readFile(const QString &path)
 
 // The main window's part (the engine's writers, the port hand-over) as a
 // test needs it.
+// An empty `downloadPort` declines the hand-over, as the window does while
+// it replays a traffic log.
 void wireLikeTheMainWindow(VdrTabMorvent &tab, AisController &engine, const QString &downloadPort)
 {
     QObject::connect(&tab, &VdrTabMorvent::startMorventVdrLogCreation, &engine,
@@ -125,8 +128,11 @@ void wireLikeTheMainWindow(VdrTabMorvent &tab, AisController &engine, const QStr
     QObject::connect(&tab, &VdrTabMorvent::sendLogginControl, &engine, [&engine](bool off) {
         engine.sendTarvelPdxvEpv(10, QLatin1Char('C'), off ? QLatin1Char('1') : QLatin1Char('0'), false);
     });
-    QObject::connect(&tab, &VdrTabMorvent::startMorventVdrLogTransfer, &tab,
-                     [&tab, downloadPort] { tab.onMorventVdrLogTransferStartReceived(downloadPort, BAUD115200); });
+    if (!downloadPort.isEmpty()) {
+        QObject::connect(&tab, &VdrTabMorvent::startMorventVdrLogTransfer, &tab, [&tab, downloadPort] {
+            tab.onMorventVdrLogTransferStartReceived(downloadPort, BAUD115200);
+        });
+    }
 }
 
 // The fields of the unit's last line that starts with `prefix`.
@@ -213,8 +219,8 @@ private slots:
         QCOMPARE(timer(tab, "buildTimer")->interval(), 180000);
         QVERIFY(!timer(tab, "buildTimer")->isSingleShot());
         QCOMPARE(timer(tab, "retryGuard")->interval(), 20000);
-        QCOMPARE(timer(tab, "buildProgressTimer")->interval(), 1000);
-        QCOMPARE(VdrTabMorvent::kUnitAnswerBoundMs, 180000);
+        QCOMPARE(VdrTabMorvent::kUnitAnswerBoundMs, 15000);
+        QCOMPARE(VdrTabMorvent::kHandOverBoundMs, 10000);
     }
 
     // The controls follow the unit's logging state and the module's power.
@@ -259,8 +265,8 @@ private slots:
         QCOMPARE(tab.m_edited_state, 0);
     }
 
-    // From "Retrieve log" to the build running, its progress cycling, and a
-    // unit that never reports the build.
+    // From "Retrieve log" to the build running, and a unit that never
+    // reports the build.
     void buildTimesOut_data()
     {
         QTest::addColumn<QString>("range");
@@ -303,27 +309,12 @@ private slots:
         QProgressBar *bar = child<QProgressBar>(tab, "progressBar_vdr_download");
         QCOMPARE(bar->value(), 25);
         QVERIFY(timer(tab, "buildTimer")->isActive());
-        QVERIFY(timer(tab, "buildProgressTimer")->isActive());
 
-        QList<int> cycle;
-        for (int tick = 0; tick < 21; ++tick) {
-            tab.onFileBuildProgressTimeout();
-            cycle << bar->value();
-            QVERIFY(timer(tab, "buildProgressTimer")->isActive());
-        }
-        QList<int> expected;
-        for (int v = 5; v <= 100; v += 5)
-            expected << v;
-        expected << 5;
-        QCOMPARE(cycle, expected);
-
-        // Neither the 180 s timer nor the progress runs behind the box.
-        answerBox("The AIS file building has timed out.", [&tab] {
-            QVERIFY(!timer(tab, "buildTimer")->isActive());
-            QVERIFY(!timer(tab, "buildProgressTimer")->isActive());
-        });
+        // The 180 s timer does not run behind the box.
+        answerBox("The AIS file building has timed out.",
+                  [&tab] { QVERIFY(!timer(tab, "buildTimer")->isActive()); });
         tab.onVdqTimeout();
-        QCOMPARE(text(tab, "label_output_location"), QString("No file built / no data available"));
+        QCOMPARE(text(tab, "label_output_location"), QString("The AIS did not answer the request to build the log."));
         QCOMPARE(text(tab, "label_progress_text"), QString());
         QCOMPARE(bar->value(), 0);
         QCOMPARE(ended.count(), 1);
@@ -383,7 +374,7 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QCOMPARE(completed.count(), 1);
         QCOMPARE(enabledControls(tab), allControls());
-        QVERIFY(!timer(tab, "buildProgressTimer")->isActive());
+        QVERIFY(!timer(tab, "handOverTimer")->isActive());
         QVERIFY(!timer(tab, "retryGuard")->isActive());
         QVERIFY(!VdrTabMorvent::m_port);
     }
@@ -494,46 +485,76 @@ private slots:
     // after the bound, says so and gives the controls back.
     void unitNeverAnswers_data()
     {
-        QTest::addColumn<bool>("fetch"); // else the logging switch
-        QTest::newRow("file never announced") << true;
-        QTest::newRow("logging switch never answered") << false;
+        QTest::addColumn<int>("lastAnswer"); // 0 none, 1 the build, 2 the file's size; -1: logging switch
+        QTest::addColumn<QString>("progressText");
+        QTest::addColumn<QString>("outputText");
+        QTest::newRow("build never reported") << 0 << "" << "The AIS did not answer the request to build the log.";
+        QTest::newRow("file never announced") << 1 << "The AIS did not announce the log file."
+                                              << "Error in log retrieval.";
+        QTest::newRow("port never handed over")
+            << 2 << "The port could not be handed over for the download." << "Error in log retrieval.";
+        QTest::newRow("logging switch never answered") << -1 << "" << "The AIS did not answer the logging request.";
     }
     void unitNeverAnswers()
     {
-        QFETCH(bool, fetch);
+        QFETCH(int, lastAnswer);
+        QFETCH(QString, progressText);
+        QFETCH(QString, outputText);
         std::unique_ptr<EngineRig> rig;
         std::unique_ptr<EngineWire> wire;
         QVERIFY(EngineWire::open(rig, wire, AisController::Tarvel, EngineWire::silentUnit()));
         VdrTabMorvent tab;
-        tab.setUnitAnswerBound(500);
+        // Longer than a second, so that a bar moved by the clock would show.
+        tab.setBuildBound(1500);
+        tab.setUnitAnswerBound(1500);
+        tab.setHandOverBound(500);
         tab.OnAisOpened(&rig->engine());
         emit rig->engine().userDisabledLogging(false);
-        wireLikeTheMainWindow(tab, rig->engine(), QStringLiteral("/dev/no-such-port"));
+        // The window declines the hand-over.
+        wireLikeTheMainWindow(tab, rig->engine(), QString());
         QSignalSpy handOver(&tab, &VdrTabMorvent::startMorventVdrLogTransfer);
         QSignalSpy ended(&tab, &VdrTabMorvent::endMorventVdrLogTransfer);
         QSignalSpy completed(&tab, &VdrTabMorvent::completeVerProcess);
         QSignalSpy switchDone(&tab, &VdrTabMorvent::completeUserLogControl);
+        QProgressBar *bar = child<QProgressBar>(tab, "progressBar_vdr_download");
 
-        if (fetch) {
+        if (lastAnswer >= 0) {
+            QList<int> shown;
+            connect(bar, &QProgressBar::valueChanged, this, [&shown](int value) { shown << value; });
             startFetch(tab, m_dir.path());
+            // Closes the time-out's box when it comes.
+            ModalAnswerer modals;
             QVERIFY(rig->unit().waitForLine("$PDXV,VDQ", 5000) >= 0);
-            QVERIFY(wire->sendSentences({"$PDXV,VDQ,R,1"}));
-            QVERIFY(rig->unit().waitForLine("$PDXV,FTR", 5000) >= 0);
+            if (lastAnswer >= 1) {
+                QVERIFY(wire->sendSentences({"$PDXV,VDQ,R,1"}));
+                QVERIFY(rig->unit().waitForLine("$PDXV,FTR", 5000) >= 0);
+            }
+            if (lastAnswer >= 2)
+                QVERIFY(wire->sendSentences({"$PDXV,FTA,4096"}));
             QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 10000);
             QCOMPARE(ended.count(), 1);
-            QCOMPARE(text(tab, "label_output_location"), QString("The AIS did not announce the log file."));
-            QCOMPARE(text(tab, "label_progress_text"), QString());
-            QVERIFY(!timer(tab, "buildProgressTimer")->isActive());
+            QCOMPARE(text(tab, "label_progress_text"), progressText);
+            QCOMPARE(text(tab, "label_output_location"), outputText);
+            QStringList boxes;
+            for (const ModalAnswerer::Seen &seen : modals.seen)
+                boxes << seen.text;
+            QCOMPARE(boxes, lastAnswer == 0 ? QStringList{"The AIS file building has timed out."} : QStringList());
+            // The bar moved only on the unit's answers: the folder chosen,
+            // the announced file, the end.
+            QCOMPARE(shown, lastAnswer >= 2 ? (QList<int>{25, 100, 0}) : (QList<int>{25, 0}));
+            QCOMPARE(handOver.count(), lastAnswer >= 2 ? 1 : 0);
             // An announcement after that starts nothing.
             QVERIFY(wire->sendSentences({"$PDXV,FTA,4096"}));
-            QCOMPARE(handOver.count(), 0);
+            QCOMPARE(handOver.count(), lastAnswer >= 2 ? 1 : 0);
+            QVERIFY(!timer(tab, "buildTimer")->isActive());
+            QVERIFY(!timer(tab, "handOverTimer")->isActive());
         } else {
             whenModal<morventDisableLoggingWarning>(
                 [](morventDisableLoggingWarning *dialog) { dialog->findChild<QPushButton *>("continueButton")->click(); });
             QTest::mouseClick(child<QPushButton>(tab, "pushButton_disable_logging"), Qt::LeftButton);
             QVERIFY(rig->unit().waitForLine("$PDXV,EPV,C,10,C,1", 5000) >= 0);
             QTRY_COMPARE_WITH_TIMEOUT(switchDone.count(), 1, 10000);
-            QCOMPARE(text(tab, "label_output_location"), QString("The AIS did not answer the logging request."));
+            QCOMPARE(text(tab, "label_output_location"), outputText);
             QCOMPARE(child<QPushButton>(tab, "pushButton_disable_logging")->text(), QString("Disable Logging"));
         }
         QCOMPARE(enabledControls(tab), allControls());
@@ -570,9 +591,11 @@ private slots:
         QCOMPARE(sent.at(0).at(0).toBool(), true);
         QCOMPARE(busy.count(), 1);
         QCOMPARE(done.count(), 0);
-        QCOMPARE(button->text(), QString("Enable Logging"));
+        // The button tells what the unit does, not what it was asked.
+        QCOMPARE(button->text(), QString("Disable Logging"));
         QCOMPARE(enabledControls(tab), QStringList()); // until the unit answers
         emit bench.engine.userDisabledLogging(true);
+        QCOMPARE(button->text(), QString("Enable Logging"));
         QCOMPARE(done.count(), 1);
         QCOMPARE(enabledControls(tab), QStringList{"pushButton_disable_logging"});
 
@@ -589,9 +612,25 @@ private slots:
         QVERIFY(!asked);
         QCOMPARE(sent.count(), 2);
         QCOMPARE(sent.at(1).at(0).toBool(), false);
-        QCOMPARE(button->text(), QString("Disable Logging"));
+        QCOMPARE(button->text(), QString("Enable Logging"));
         emit bench.engine.userDisabledLogging(false);
+        QCOMPARE(button->text(), QString("Disable Logging"));
         QCOMPARE(done.count(), 2);
+        QCOMPARE(enabledControls(tab), allControls());
+    }
+
+    // What one unit reported of its logging is not taken for the next
+    // unit's: until it reports, its logging counts as on.
+    void newLinkForgetsTheLogging()
+    {
+        Bench bench;
+        VdrTabMorvent &tab = bench.tab;
+        emit bench.engine.userDisabledLogging(true);
+        QCOMPARE(enabledControls(tab), QStringList{"pushButton_disable_logging"});
+        tab.OnAisClosed(&bench.engine);
+        tab.OnAisOpened(&bench.engine);
+        tab.onWirelessPwrOff(false);
+        QCOMPARE(child<QPushButton>(tab, "pushButton_disable_logging")->text(), QString("Disable Logging"));
         QCOMPARE(enabledControls(tab), allControls());
     }
 
@@ -671,7 +710,6 @@ private slots:
         tab.OnAisClosed(&bench.engine);
         QCOMPARE(enabledControls(tab), QStringList());
         QVERIFY(!timer(tab, "buildTimer")->isActive());
-        QVERIFY(!timer(tab, "buildProgressTimer")->isActive());
         tab.onMorventVdrLogFileCreationComplete(true);
         QCOMPARE(fileRequest.count(), 0);
     }

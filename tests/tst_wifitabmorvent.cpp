@@ -1,5 +1,7 @@
 #include <QtTest>
 #include <QDirIterator>
+#include <QGroupBox>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -8,6 +10,7 @@
 #include <QSpinBox>
 
 #include "AisController.h"
+#include "MainWindow.h"
 #include "PtyPair.h"
 #include "Quaymark2Application.h"
 #include "SerialController.h"
@@ -17,6 +20,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 // The network configuration file tab: the file fetched from a unit and sent
 // back over a pseudo-terminal by XMODEM-1K, with the unit's side played by
@@ -192,13 +197,16 @@ class TestWiFiTabMorvent : public QObject
         return t;
     }
 
-    Transfer fetch(const QByteArray &file)
+    // The unit serves `file`, leaving the tab's first `unanswered` attempts
+    // without an answer.
+    Transfer fetch(const QByteArray &file, int unanswered = 0)
     {
         PtyPair pty;
         if (!pty.open())
             return Transfer();
         XmodemFilePeer unit(pty.masterFd());
         unit.serve(file);
+        unit.skipRequests(unanswered);
         return handOver(file.size(), true, &unit, pty.slavePath());
     }
 
@@ -271,7 +279,7 @@ private slots:
         WiFiTabMorvent &tab = *m_tab;
         QCOMPARE(tab.objectName(), QString("WiFiTabMorvent"));
         QCOMPARE(tab.windowTitle(), QString("Form"));
-        QVERIFY(tab.minimumWidth() >= 870 && tab.minimumHeight() >= 570);
+        QVERIFY(tab.minimumWidth() >= 840 && tab.minimumHeight() >= 500);
         QCOMPARE(tab.m_edited_state, 0);
         // Nothing can be changed before a unit has been read.
         QCOMPARE(enabledControls(tab), QStringList());
@@ -301,6 +309,43 @@ private slots:
         QVERIFY(!child<QRadioButton>(tab, "radioButton_wireless_PCA_off")->isChecked());
         QVERIFY(!child<QRadioButton>(tab, "radioButton_dchp")->autoExclusive());
         QVERIFY(!child<QLabel>(tab, "label_file_state")->isVisibleTo(&tab));
+    }
+
+    // At the window's default size the view gets the page of the window's
+    // tab row: it takes no more than that, and its boxes are shown whole.
+    void fitsTheWindowsPage()
+    {
+        QSize page;
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(window.size(), QSize(892, 680));
+            auto *tabs = window.findChild<QTabWidget *>("tabWidget");
+            QVERIFY(tabs && tabs->currentWidget());
+            page = tabs->currentWidget()->size();
+        }
+        WiFiTabMorvent &tab = *m_tab;
+        QSignalSpy edited(&tab, &WiFiTabMorvent::SetEditedState);
+        tab.UpdateTab();
+        QCOMPARE(edited.count(), 0);
+        tab.resize(page);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QCOMPARE(tab.size(), page);
+        for (const char *name : {"groupBox_mode", "groupBox_power_control", "groupBoxAceessPoint", "groupBoxClient"}) {
+            auto *box = child<QGroupBox>(tab, name);
+            QVERIFY2(tab.rect().contains(box->geometry()), name);
+            // Every control inside its box, at no less than its least size.
+            for (QWidget *w : box->findChildren<QWidget *>()) {
+                // The toolkit's own parts of a control are the control's business.
+                if (!w->isVisibleTo(&tab) || w->objectName().startsWith("qt_"))
+                    continue;
+                const QRect inBox(w->mapTo(box, QPoint(0, 0)), w->size());
+                QVERIFY2(box->rect().contains(inBox), qPrintable(w->objectName()));
+                QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(w->objectName()));
+            }
+        }
     }
 
     void linesAreShown_data()
@@ -419,6 +464,26 @@ private slots:
         QCOMPARE(leftovers(), QStringList());
     }
 
+    // The first attempt of a fetch goes unanswered, the second brings the
+    // file: the local copy it is written into is as private as the first.
+    void retriedAttemptStaysPrivate()
+    {
+        WiFiTabMorvent &tab = *m_tab;
+        tab.OnAisOpened(&m_engine);
+        emit m_engine.morventPowerStateReceived(false);
+        // The default mode of a new file would let others read it.
+        const mode_t before = ::umask(022);
+        const Transfer t = fetch(kUnitFile, 1);
+        ::umask(before);
+        QVERIFY(t.started);
+        QCOMPARE(t.ends, QList<bool>{false});
+        QCOMPARE(t.unitResult, kUnitFile.size());
+        QCOMPARE(t.seenDuring, (QStringList{"dir 700 qm2-network-file", "file 600 rec_usernet"}));
+        QVERIFY(!tab.isFileReadFailed());
+        QCOMPARE(child<QLineEdit>(tab, "lineEdit_AP_SSID")->text(), QString("Boat_AP"));
+        QCOMPARE(leftovers(), QStringList());
+    }
+
     // A unit that never sends its file: the attempts end, the tab keeps
     // nothing of the unit read before and would send nothing.
     void unitThatNeverSends()
@@ -476,6 +541,19 @@ private slots:
             retries << silent(64, true).ends;
         QCOMPARE(retries, (QList<bool>{true, true, true, true, true, false, true}));
         QCOMPARE(WiFiTabMorvent::m_retry_count, 1);
+
+        // Another unit has all its retries, whatever the last one used.
+        retries.clear();
+        for (int i = 0; i < 3; ++i)
+            retries << silent(64, true).ends;
+        QCOMPARE(WiFiTabMorvent::m_retry_count, 4);
+        m_tab->OnAisClosed(&m_engine);
+        m_tab->OnAisOpened(&m_engine);
+        QCOMPARE(WiFiTabMorvent::m_retry_count, 0);
+        retries.clear();
+        for (int i = 0; i < 6; ++i)
+            retries << silent(64, true).ends;
+        QCOMPARE(retries, (QList<bool>{true, true, true, true, true, false}));
     }
 
     void unitThatNeverTakes()
@@ -494,6 +572,17 @@ private slots:
         const Transfer later = silent(size, false);
         QVERIFY(!later.started);
         QCOMPARE(later.ends, QList<bool>{true});
+
+        // The edit was not written: it stays, to be written again.
+        QCOMPARE(m_tab->m_edited_state, 1);
+        QCOMPARE(child<QLineEdit>(*m_tab, "lineEdit_AP_SSID")->text(), QString("Boat_APX"));
+        QVERIFY(!m_tab->isFileReadFailed());
+        int again = 0;
+        m_tab->getSendFileDetails(again);
+        QCOMPARE(again, size);
+        const Transfer retried = send(again);
+        QCOMPARE(retried.ends, QList<bool>{false});
+        QVERIFY(retried.unitReceived.contains("apssid=Boat_APX\r\n"));
     }
 
     // The unit's answer without a file, and a port that cannot be opened.

@@ -101,6 +101,15 @@ void XmodemFilePeer::run()
     s_active = this;
     cXmodem1K xmodem(channelRead, channelWrite);
     if (m_serving) {
+        // Each skipped request is one byte that is read and left unanswered.
+        for (int skipped = 0; skipped < m_skipRequests;) {
+            struct pollfd p = {m_fd, POLLIN, 0};
+            if (::poll(&p, 1, m_patienceMs) <= 0)
+                break;
+            unsigned char byte = 0;
+            if (::read(m_fd, &byte, 1) == 1)
+                ++skipped;
+        }
         QFile file(QString::fromLocal8Bit(path));
         if (!file.open(QIODevice::WriteOnly) || file.write(m_content) != m_content.size()) {
             m_result = -2;

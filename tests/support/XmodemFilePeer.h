@@ -31,8 +31,12 @@ public:
     void serve(const QByteArray &content);
     // Takes a file of `size` bytes, asking for it until `patienceMs` has passed.
     void take(int size, int patienceMs = 10000);
+    // Serving: leaves the receiver's first `count` requests unanswered, as a
+    // unit that was not ready yet, and answers the next one.
+    void skipRequests(int count) { m_skipRequests = count; }
     // Runs on the peer's thread when the first byte of the program's side
-    // arrives: the program is in its transfer then.
+    // arrives (after the skipped requests): the program is in its transfer
+    // then.
     void setOnFirstByte(const std::function<void()> &callback) { m_onFirstByte = callback; }
 
     // What the engine returned: bytes sent or received, 0 or -1 as it reports.
@@ -53,6 +57,7 @@ private:
     QByteArray m_content;
     int m_size = 0;
     int m_patienceMs = 10000;
+    int m_skipRequests = 0;
     std::function<void()> m_onFirstByte;
     bool m_seenByte = false;
     std::atomic<int> m_result{0};
