@@ -82,6 +82,9 @@ class TestAntiTamperTab : public QObject
     Q_OBJECT
 
 private slots:
+    // A test that stops the clock leaves it stopped when it fails.
+    void cleanup() { MonotonicClock::ClearTestTime(); }
+
     void startsDisabledAndPolling()
     {
         AntiTamperTab tab;

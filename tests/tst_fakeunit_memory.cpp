@@ -56,6 +56,9 @@ class TestFakeUnitMemory : public QObject
     Q_OBJECT
 
 private slots:
+    // A test that stops the clock leaves it stopped when it fails.
+    void cleanup() { MonotonicClock::ClearTestTime(); }
+
     // Read, one edit in the network view, write, read back: the module
     // lists the new value.
     void moduleKeepsWhatItIsWritten_data()
