@@ -547,8 +547,8 @@ void ConfigurationTab::OnGnssType(AisController::GNSSType type)
 
 void ConfigurationTab::OnGnssMode(int mode)
 {
-    // Kept whether or not the list is offered: a unit that does not show
-    // it gets back the mode it reported, not the one the hidden list holds.
+    // Kept whether or not the list is offered: a unit whose view hides it
+    // gets back the mode it reported, not the entry the hidden list rests on.
     gnssMode = mode;
     const bool tarvelII = deviceKind == AisController::TarvelIICS || deviceKind == AisController::TarvelIISO;
     if (tarvelII || (deviceKind == AisController::Tarvel && gnssType4))
