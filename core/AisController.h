@@ -720,6 +720,7 @@ private:
     QList<int> m_sixBitValues;   // kept, so decoding a message allocates no list
     int m_glonassInView = 0;     // counted over a group of GLGSV sentences
     QString m_switchTail;        // field 5 of the last SRM answer
+    int m_olvanePortWord = -1;   // the last SER answer's port word; -1: none since the link opened
     OlvanePhrases m_olvanePhrases = OlvanePhrases::FromBuild();
 
     // Unit detection.

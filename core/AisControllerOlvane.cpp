@@ -37,6 +37,13 @@ constexpr int kNmeaRateShift = 3;
 constexpr int kRs232RateShift = 9;
 constexpr int kNmeaInputRateShift = 12;
 constexpr int kRateCodeMask = 0x7;
+// No port word reported since the link opened.
+constexpr int kNoPortWord = -1;
+
+QString PortWordSetting(int word)
+{
+    return QLatin1String("$PEHX,SER,,,") + QString::number(word, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
 
 struct RateCodeRow {
     int baud;
@@ -188,16 +195,22 @@ void AisController::SetBaudRates(int rs232Baud, int nmeaBaud, int nmeaInputBaud)
 {
     if (m_deviceKind != OlvaneIII)
         return;
+    // A unit whose view offers no NMEA input is given no rate for it (0):
+    // its input port keeps the code the unit reported, which the rate it
+    // decodes to could not give back (codes 0 to 3 all read as 4800).
+    int nmeaInputCode = OlvaneBuadRateToBitField(nmeaInputBaud);
+    if (nmeaInputBaud == 0 && m_olvanePortWord != kNoPortWord)
+        nmeaInputCode = (m_olvanePortWord >> kNmeaInputRateShift) & kRateCodeMask;
     const int word = kPortWordFixedBits | (OlvaneBuadRateToBitField(rs232Baud) << kRs232RateShift)
-        | (OlvaneBuadRateToBitField(nmeaBaud) << kNmeaRateShift)
-        | (OlvaneBuadRateToBitField(nmeaInputBaud) << kNmeaInputRateShift);
-    SendOlvaneNmeaProprietaryCommand(QLatin1String("$PEHX,SER,,,")
-                                     + QString::number(word, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        | (OlvaneBuadRateToBitField(nmeaBaud) << kNmeaRateShift) | (nmeaInputCode << kNmeaInputRateShift);
+    SendOlvaneNmeaProprietaryCommand(PortWordSetting(word));
 }
 
 void AisController::ClearBaudRates()
 {
-    SetBaudRates(0, 0, 0);
+    if (m_deviceKind != OlvaneIII)
+        return;
+    SendOlvaneNmeaProprietaryCommand(PortWordSetting(kPortWordFixedBits));
 }
 
 void AisController::GetSRMSwitchBlueLEDFunction()
@@ -306,6 +319,7 @@ void AisController::HandleOlvaneResult(QString kind, cNmeaSentence sentence)
              int word = 0;
              if (!s.GetFieldAsHex(5, word))
                  return;
+             e.m_olvanePortWord = word & 0xFFFF;
              auto rate = [word](int shift) { return OlvaneBitFieldToBaudRate((word >> shift) & kRateCodeMask); };
              emit e.BaudRates(rate(kRs232RateShift), rate(kNmeaRateShift), rate(kNmeaInputRateShift));
          }},

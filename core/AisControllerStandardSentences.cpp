@@ -619,6 +619,7 @@ void AisController::ClearSentenceState()
     m_textMessages.Clear();
     m_glonassInView = 0;
     m_switchTail.clear();
+    m_olvanePortWord = -1;
 }
 
 // ---- writers -------------------------------------------------------------

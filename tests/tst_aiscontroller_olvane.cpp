@@ -250,6 +250,31 @@ private slots:
         QCOMPARE(m_wire->linesOf(set), EngineWire::asRead({access(), "$PEHX,SRM,01,03,"}));
     }
 
+    // A port the view does not offer (the NMEA input, given as 0) keeps the
+    // code the unit reported, and never one another unit reported.
+    void portWordKeepsTheInputItWasNotGiven()
+    {
+        QVERIFY(openAs(AisController::OlvaneIII));
+        using E = AisController;
+        const Operation set = [](E& e) { e.SetBaudRates(9600, 4800, 0); };
+        QCOMPARE(m_wire->linesOf(set), EngineWire::asRead({access(), "$PEHX,SER,,,091E"}));
+
+        QVERIFY(m_wire->sendSentences({"$PEHX,SER,,,7D1E"}));
+        QCOMPARE(m_wire->linesOf(set), EngineWire::asRead({access(), "$PEHX,SER,,,791E"}));
+        // A code that decodes to 4800 without being its code stays as it was.
+        QVERIFY(m_wire->sendSentences({"$PEHX,SER,,,2D1E"}));
+        QCOMPARE(m_wire->linesOf(set), EngineWire::asRead({access(), "$PEHX,SER,,,291E"}));
+        // A rate given is written, and clearing clears every port.
+        QCOMPARE(m_wire->linesOf([](E& e) { e.SetBaudRates(9600, 4800, 19200); }),
+                 EngineWire::asRead({access(), "$PEHX,SER,,,591E"}));
+        QCOMPARE(m_wire->linesOf(&E::ClearBaudRates), EngineWire::asRead({access(), "$PEHX,SER,,,0106"}));
+
+        engine().OnSerialClosed(&m_rig->link());
+        engine().OnSerialOpened(&m_rig->link());
+        AisControllerTestAccess::SetDeviceKind(engine(), AisController::OlvaneIII);
+        QCOMPARE(m_wire->linesOf(set), EngineWire::asRead({access(), "$PEHX,SER,,,091E"}));
+    }
+
     // The test-mode dialogue with an Olvane unit: the test-mode sentence,
     // the unit's banner, "#0011", its "%0011", the waiting code and "#001F",
     // then the answer line of that code.

@@ -10,6 +10,7 @@
 #include "AntiTamperTab.h"
 #include "EngineRig.h"
 #include "FakeAntiTamperLock.h"
+#include "MonotonicClock.h"
 #include "RecordingTranslator.h"
 #include "SecretLeak.h"
 
@@ -81,6 +82,9 @@ class TestAntiTamperTab : public QObject
     Q_OBJECT
 
 private slots:
+    // A test that stops the clock leaves it stopped when it fails.
+    void cleanup() { MonotonicClock::ClearTestTime(); }
+
     void startsDisabledAndPolling()
     {
         AntiTamperTab tab;
@@ -335,20 +339,105 @@ private slots:
         QVERIFY(child<QLabel>(unit.tab, "label_password_fail")->text().isEmpty());
     }
 
+    // The unit's answer to the new password is told in the tab, and the
+    // password itself is shown nowhere: not in a label, not in the traffic.
+    void setPasswordOutcome_data()
+    {
+        QTest::addColumn<int>("fault");  // -1: none
+        QTest::addColumn<QString>("status");
+        QTest::newRow("taken") << -1 << "Password set";
+        QTest::newRow("refused") << int(FakeUnit::Fault::NotExecuted) << "The AIS did not accept the new password";
+        // Ignored: the request stays pending until it expires unconfirmed.
+        QTest::newRow("ignored") << int(FakeUnit::Fault::Ignored) << "The AIS did not accept the new password";
+        QTest::newRow("never answered") << int(FakeUnit::Fault::NoReply) << "The AIS did not accept the new password";
+    }
+
+    void setPasswordOutcome()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, status);
+
+        QTemporaryDir dir;
+        const QString logPath = dir.filePath("traffic.log");
+        LockedUnit unit;
+        QVERIFY(unit.open(QStringLiteral("old1"), Lock::Unlocked, 7, QStringLiteral("UNLOCKED"), logPath));
+        if (fault >= 0)
+            unit.rig->unit().addFault(FakeUnit::Fault(fault), QStringLiteral("setatsecret"));
+        QSignalSpy sent(&unit.rig->link(), &SerialController::Sent);
+        QSignalSpy shown(&unit.rig->link(), &SerialController::ReceivedForDisplay);
+        QSignalSpy errors(&unit.rig->engine(), &AisController::Error);
+        QLabel *label = child<QLabel>(unit.tab, "label_set_password_status");
+        QCOMPARE(label->text(), QString());
+
+        const QString password = QStringLiteral("Plover5~Dune");
+        RecordingTranslator translator;
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        MonotonicClock::SetTestTime(1000000);
+        typePasswordPair(unit.tab, password, password);
+        QTest::mouseClick(child<QPushButton>(unit.tab, "pushButton_setPassword"), Qt::LeftButton);
+        QVERIFY(unit.rig->waitForCommand(QStringLiteral("setatsecret \"") + password + QLatin1Char('"')));
+        if (fault == int(FakeUnit::Fault::Ignored) || fault == int(FakeUnit::Fault::NoReply)) {
+            // Nothing is told before the unit's answer is given up.
+            EngineRig::settle(200);
+            QCOMPARE(label->text(), QString());
+            MonotonicClock::AdvanceTestTime(6000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), status, 5000);
+        MonotonicClock::ClearTestTime();
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(translator.contextsOf(status), QSet<QString>{QStringLiteral("AntiTamperTab")});
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+
+        // A later answer of another request changes nothing.
+        QSignalSpy vin(&unit.rig->engine(), &AisController::Vin);
+        unit.rig->engine().GetVin(false);
+        QVERIFY(vin.wait(5000));
+        QCOMPARE(label->text(), status);
+
+        for (QLabel *any : unit.tab.findChildren<QLabel *>())
+            QVERIFY2(!any->text().contains(password), qPrintable(any->objectName()));
+        for (const QVariantList &error : qAsConst(errors))
+            QVERIFY(!error.first().toString().contains(password));
+        QVERIFY(unit.rig->link().CloseSave());
+        if (fault == int(FakeUnit::Fault::NoReply)) {
+            // No echo came back to be masked in the log.
+            for (const QSignalSpy *lines : {&sent, &shown}) {
+                for (const QVariantList &line : *lines)
+                    QVERIFY2(!line.first().toString().contains(password), qPrintable(line.first().toString()));
+            }
+            QFile log(logPath);
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            QVERIFY(!log.readAll().contains(password.toLatin1()));
+        } else {
+            const QString leak = SecretLeak(sent, shown, logPath, password);
+            QVERIFY2(leak.isEmpty(), qPrintable(leak));
+        }
+
+        // A new attempt starts without the last outcome on show.
+        QTest::keyClicks(child<QLineEdit>(unit.tab, "lineEdit_setPassword_2"), "x");
+        QTest::keyClick(child<QLineEdit>(unit.tab, "lineEdit_setPassword_2"), Qt::Key_Backspace);
+        QTest::mouseClick(child<QPushButton>(unit.tab, "pushButton_setPassword"), Qt::LeftButton);
+        QCOMPARE(label->text(), QString());
+    }
+
     void unlockOnTheUnit_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("right");
-        QTest::newRow("right password") << "tern*Wake~7" << true;
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("right password") << "tern*Wake~7" << true << false;
         // The response keeps one bit of each character, so a near miss
         // such as "tern*Wake~8" passes as well; this one does not.
-        QTest::newRow("wrong password") << "wrong" << false;
+        QTest::newRow("wrong password") << "wrong" << false << false;
+        QTest::newRow("right password, Return in the field") << "tern*Wake~7" << true << true;
+        QTest::newRow("wrong password, Return in the field") << "wrong" << false << true;
     }
 
     void unlockOnTheUnit()
     {
         QFETCH(QString, typed);
         QFETCH(bool, right);
+        QFETCH(bool, byReturn);
 
         LockedUnit unit;
         // A negative challenge: its response is known from the table of
@@ -360,9 +449,14 @@ private slots:
 
         QLineEdit *field = child<QLineEdit>(unit.tab, "lineEdit_unlockPassword");
         QPushButton *button = child<QPushButton>(unit.tab, "pushButton_Unlock");
-        QTest::keyClicks(field, typed);
         const int from = unit.rig->unit().commands().size();
-        QTest::mouseClick(button, Qt::LeftButton);
+        // Return in the empty field sends nothing, as the disabled button would.
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, typed);
+        if (byReturn)
+            QTest::keyClick(field, Qt::Key_Return);
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(field->text().isEmpty(), 5000);
         QVERIFY(!button->isEnabled());
 

@@ -335,14 +335,19 @@ private slots:
 
     void gnssModeOfUnitsWithoutGnssConfiguration()
     {
-        // Tarvel of kind 1 without GNSS type 4: the reported mode is not
-        // taken, and the hidden list stands at "GPS only".
+        // Tarvel of kind 1 without GNSS type 4: the hidden list stands at
+        // "GPS only", but the mode kept for the write is the reported one.
         connectUnit(1, 0);
+        answerValidStaticData();
         tab->OnGnssType(AisController::GNSSType(0));
         tab->OnGnssMode(3);
+        QSignalSpy announced(tab.get(), &ConfigurationTab::GnssModeUpdate);
         tab->OnIsReadyChange(true);
-        QCOMPARE(tab->gnssMode, 0);
+        QCOMPARE(tab->gnssMode, 3);
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(announced.at(0).at(0).toInt(), 3);
         QCOMPARE(child<QComboBox>("comboBoxGnssMode")->currentText(), QString("GPS only"));
+        QCOMPARE(tab->editedState, 0);
     }
 
     void readStartsUnlessLocked_data()

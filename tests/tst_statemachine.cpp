@@ -202,14 +202,15 @@ private slots:
         olvane.read = QStringList{"$DUAIQ,SWF", "$DUAIQ,SSD", "$DUAIQ,010", "$DUAIQ,VSD", "$DUAIQ,SER", "$DUAIQ,SRM"};
         olvane.write = QStringList{"$PEHX,012", "$U0SSD", "$DUAIQ,SSD", "$PEHX,012", "$U0VSD", "$DUAIQ,VSD",
                                    "$PEHX,012", "$PEHX,SER", "$PEHX,012", "$PEHX,SRM"};
-        // The port word carries the NMEA-input rate only for the variant that has the input.
+        // The port word carries the NMEA-input rate of the view only for the
+        // variant that has the input; the other variants get it back as read.
         Family six = olvane;
         six.unit = [] { return olvaneWithVersion("03.6.01"); };
         six.written = QStringList{"$PEHX,SER,,,7D1E"};
         row("Olvane, variant 6", six);
         Family other = olvane;
         other.unit = [] { return olvaneWithVersion("03.02.01"); };
-        other.written = QStringList{"$PEHX,SER,,,0D1E"};
+        other.written = QStringList{"$PEHX,SER,,,7D1E"};
         row("Olvane, other variant", other);
 
         Family vossik;

@@ -24,6 +24,7 @@ AntiTamperTab::AntiTamperTab(QWidget *parent)
 {
     ui->setupUi(this);
     ui->label_password_fail->clear();
+    ui->label_set_password_status->clear();
 
     // The characters the unit takes in a password, at most 32 of them; a
     // shorter text passes as intermediate input, so any equal pair of
@@ -107,8 +108,13 @@ void AntiTamperTab::OnAisOpened(AisController *aisController)
             << connect(engine, &AisController::AISDeviceType, this, &AntiTamperTab::OnAISDeviceType)
             << connect(engine, &AisController::AntiTamperState, this, &AntiTamperTab::OnUpdateAntiTamperState)
             << connect(engine, &AisController::unlock1Response, this, &AntiTamperTab::On_unlock1_response)
-            << connect(engine, &AisController::unlock2Response, this, &AntiTamperTab::On_unlock2_response);
+            << connect(engine, &AisController::unlock2Response, this, &AntiTamperTab::On_unlock2_response)
+            << connect(engine, &AisController::RequestAnswered, this, &AntiTamperTab::OnRequestAnswered)
+            << connect(engine, &AisController::RequestFailed, this, &AntiTamperTab::OnRequestRefused)
+            << connect(engine, &AisController::RequestTimedOut, this, &AntiTamperTab::OnRequestRefused);
     }
+    setPasswordRequest = 0;
+    ui->label_set_password_status->clear();
     ready = false;
     UpdateTab();
 }
@@ -118,6 +124,7 @@ void AntiTamperTab::OnAisClosed(AisController *aisController)
     Q_UNUSED(aisController);
     DisconnectAll(engineConnections);
     engine = nullptr;
+    setPasswordRequest = 0;
     ready = false;
     UpdateTab();
 }
@@ -173,8 +180,21 @@ void AntiTamperTab::on_lineEdit_setPassword_2_textChanged(QString text)
 
 void AntiTamperTab::on_pushButton_setPassword_clicked()
 {
+    ui->label_set_password_status->clear();
+    setPasswordRequest = 0;
     if (engine) {
+        // The engine numbers the request as it queues it; a password it
+        // refuses to send queues nothing and is reported by the engine.
+        quint64 queued = 0;
+        const QMetaObject::Connection numbering = connect(
+            engine, &AisController::RequestQueued, this,
+            [&queued](AisController::ResultType type, int, quint64 request) {
+                if (type == AisController::ResultShellCommand)
+                    queued = request;
+            });
         engine->AntiTamperSetPassword(newPassword);
+        disconnect(numbering);
+        setPasswordRequest = queued;
         engine->GetAntiTamperState(false);
     }
     ui->lineEdit_setPassword->clear();
@@ -183,6 +203,26 @@ void AntiTamperTab::on_pushButton_setPassword_clicked()
     // ready to clear the password just set: a second click (or a double
     // click) must wait for the user to type again.
     ui->pushButton_setPassword->setEnabled(false);
+}
+
+void AntiTamperTab::OnRequestAnswered(AisController::ResultType type, int key, quint64 request)
+{
+    Q_UNUSED(key);
+    if (setPasswordRequest == 0 || type != AisController::ResultShellCommand || request != setPasswordRequest)
+        return;
+    setPasswordRequest = 0;
+    ui->label_set_password_status->setText(tr("Password set"));
+}
+
+// Refused, or never confirmed: either way the unit cannot be taken to hold
+// the new password.
+void AntiTamperTab::OnRequestRefused(AisController::ResultType type, int key, quint64 request)
+{
+    Q_UNUSED(key);
+    if (setPasswordRequest == 0 || type != AisController::ResultShellCommand || request != setPasswordRequest)
+        return;
+    setPasswordRequest = 0;
+    ui->label_set_password_status->setText(tr("The AIS did not accept the new password"));
 }
 
 // ---- unlocking -------------------------------------------------------------
@@ -198,6 +238,14 @@ void AntiTamperTab::on_pushButton_Unlock_clicked()
     ui->label_password_fail->clear();
     if (engine)
         engine->AntiTamperUnlock1();
+}
+
+void AntiTamperTab::on_lineEdit_unlockPassword_returnPressed()
+{
+    // As the button would: nothing while it is disabled (no password typed,
+    // or its group disabled while the tab is not ready).
+    if (ui->pushButton_Unlock->isEnabled())
+        on_pushButton_Unlock_clicked();
 }
 
 void AntiTamperTab::On_unlock1_response(QString response)

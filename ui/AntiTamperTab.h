@@ -7,7 +7,8 @@
 
 #include <memory>
 
-class AisController;
+#include "AisController.h"
+
 class QTimer;
 
 namespace Ui {
@@ -53,6 +54,7 @@ public slots:
     void OnLockStateTimeout();
     void on_lineEdit_unlockPassword_textChanged(QString text);
     void on_pushButton_Unlock_clicked();
+    void on_lineEdit_unlockPassword_returnPressed();
     void on_lineEdit_setPassword_textChanged(QString text);
     void on_lineEdit_setPassword_2_textChanged(QString text);
     void on_pushButton_setPassword_clicked();
@@ -63,6 +65,10 @@ public slots:
 
 private:
     void ShowLockState();
+    // The unit's answer to the password setting, told apart from other
+    // requests by its number.
+    void OnRequestAnswered(AisController::ResultType type, int key, quint64 request);
+    void OnRequestRefused(AisController::ResultType type, int key, quint64 request);
 
     std::unique_ptr<Ui::AntiTamperTab> ui;
     AisController *engine = nullptr;
@@ -72,5 +78,7 @@ private:
     QString lockState;
     QString unlockPassword;
     QString newPassword;
+    // The password setting awaiting the unit's answer; 0 when none.
+    quint64 setPasswordRequest = 0;
     QTimer *lockStateTimer = nullptr;
 };

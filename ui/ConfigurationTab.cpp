@@ -234,8 +234,8 @@ void ConfigurationTab::UpdateTab()
     if (layout.gnssConfigShown) {
         ui->labelSbasControl->setText(tr("GNSS configuration:"));
     } else {
-        // A unit without the GNSS configuration uses GPS alone; the list
-        // is only shown, so the unit's mode stays as it was read.
+        // The hidden list rests on its last entry; under Filling, so the
+        // mode the unit reported stays the one written back.
         Filling([this] { ui->comboBoxGnssMode->setCurrentIndex(2); });
     }
     ui->comboNmea2->setVisible(layout.nmea2Shown);
@@ -547,11 +547,12 @@ void ConfigurationTab::OnGnssType(AisController::GNSSType type)
 
 void ConfigurationTab::OnGnssMode(int mode)
 {
+    // Kept whether or not the list is offered: a unit whose view hides it
+    // gets back the mode it reported, not the entry the hidden list rests on.
+    gnssMode = mode;
     const bool tarvelII = deviceKind == AisController::TarvelIICS || deviceKind == AisController::TarvelIISO;
-    if (tarvelII || (deviceKind == AisController::Tarvel && gnssType4)) {
-        gnssMode = mode;
+    if (tarvelII || (deviceKind == AisController::Tarvel && gnssType4))
         Filling([this] { SelectData(ui->comboBoxGnssMode, gnssMode); });
-    }
     UpdateTab();
 }
 

@@ -31,6 +31,11 @@ QString FakeNetworkModule::prompt(const Settings &settings)
     return QLatin1Char('<') + settings.version + QStringLiteral("> ");
 }
 
+QString FakeNetworkModule::commandModeState()
+{
+    return QLatin1String(kCommandMode);
+}
+
 QString FakeNetworkModule::unitSentence()
 {
     // Any sentence of the unit's own will do; this one no view reads.

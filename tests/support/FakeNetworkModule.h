@@ -68,4 +68,6 @@ struct FakeNetworkModule
     static QStringList scanListing(const Settings &settings);
     // What the unit sends once the module has left command mode.
     static QString unitSentence();
+    // The fake unit's state while the module is in command mode.
+    static QString commandModeState();
 };

@@ -1,5 +1,6 @@
 #include "FakeUnitMemory.h"
 
+#include "FakeNetworkModule.h"
 #include "FakeUnit.h"
 #include "FakeUnitNmea.h"
 
@@ -67,6 +68,14 @@ FakeUnitMemory::FakeUnitMemory(FakeUnit &unit, QObject *parent)
 
 void FakeUnitMemory::onLine(const QByteArray &line)
 {
+    // The line arrives before the unit answers it, so the state is the one
+    // the line is heard in.
+    if (m_unit.state() == FakeNetworkModule::commandModeState()) {
+        const QString command = QString::fromLatin1(line).trimmed();
+        if (takeModuleCommand(command))
+            m_taken << command;
+        return;
+    }
     QByteArray bytes;
     bool checksumOk = false;
     if (!FakeUnitNmea::split(line, &bytes, &checksumOk) || !checksumOk)
@@ -84,6 +93,8 @@ void FakeUnitMemory::onLine(const QByteArray &line)
 
 bool FakeUnitMemory::takeShellSetting(const QString &command)
 {
+    if (takeVendorItem(command))
+        return true;
     const QRegularExpressionMatch bauds = QRegularExpression(QStringLiteral("^nmeabaud (\\d+),(\\d+)$")).match(command);
     if (bauds.hasMatch()) {
         m_unit.setShellReply(QStringLiteral("nvgeti \"nmea1baud\""), {bauds.captured(1)});
@@ -98,6 +109,117 @@ bool FakeUnitMemory::takeShellSetting(const QString &command)
         }
     }
     return false;
+}
+
+// The items of a vendor file: nvseti "<name>", <value>, ... and nvsets
+// "<name>", "<value>", ... set what nvgeti and nvgets "<name>" answer; the
+// MMSI is what the unit reports as its own from then on.
+bool FakeUnitMemory::takeVendorItem(const QString &command)
+{
+    if (command == QLatin1String("nvdeli \"mmsi\"")) {
+        reportMmsi(QStringLiteral("000000000"));
+        return true;
+    }
+    const QRegularExpressionMatch number =
+        QRegularExpression(QStringLiteral("^nvseti \"([^\"]+)\", (-?\\d+)(, .*)?$")).match(command);
+    if (number.hasMatch()) {
+        m_unit.setShellReply(QStringLiteral("nvgeti \"%1\"").arg(number.captured(1)), {number.captured(2)});
+        if (number.captured(1) == QLatin1String("mmsi"))
+            reportMmsi(number.captured(2));
+        return true;
+    }
+    const QRegularExpressionMatch text =
+        QRegularExpression(QStringLiteral("^nvsets \"([^\"]+)\", \"([^\"]*)\"(, .*)?$")).match(command);
+    if (text.hasMatch()) {
+        m_unit.setShellReply(QStringLiteral("nvgets \"%1\"").arg(text.captured(1)), {text.captured(2)});
+        return true;
+    }
+    return false;
+}
+
+void FakeUnitMemory::reportMmsi(const QString &mmsi)
+{
+    setLineReplies(QStringLiteral("$U0AIQ,SMM"), {QStringLiteral("$AISMM,R,,") + mmsi + QLatin1Char(',')});
+    setLineReplies(QStringLiteral("$EIEPV,Q,AI,,106"), {QStringLiteral("$AIEPV,R,AI,%1,106,%1").arg(mmsi)});
+}
+
+// The module's "set" commands as its listings show them afterwards.
+bool FakeUnitMemory::takeModuleCommand(const QString &command)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^set (\\S+) (\\S+) ?(.*)$")).match(command);
+    if (!m.hasMatch())
+        return false;
+    const QString item = m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    QString value = m.captured(3);
+    const QString i = QStringLiteral("get i"), w = QStringLiteral("get w"), a = QStringLiteral("get a");
+    if (item == QLatin1String("wlan join")) {
+        setListing(w, QStringLiteral("Join"), value);
+    } else if (item == QLatin1String("wlan channel")) {
+        setListing(w, QStringLiteral("Chan"), value);
+    } else if (item == QLatin1String("wlan ssid")) {
+        setListing(w, QStringLiteral("SSID"), value);
+    } else if (item == QLatin1String("wlan pass")) {
+        setListing(w, QStringLiteral("Passphrase"), value);
+    } else if (item == QLatin1String("apmode ssid")) {
+        // The module reads '$' as a blank in an access-point name.
+        setListing(a, QStringLiteral("SSID"), value.replace(QLatin1Char('$'), QLatin1Char(' ')));
+    } else if (item == QLatin1String("apmode passphrase")) {
+        setListing(a, QStringLiteral("Passphrase"), value);
+    } else if (item == QLatin1String("ip dhcp")) {
+        const QStringList names{QStringLiteral("OFF"), QStringLiteral("ON"), QString(), QString(),
+                                QStringLiteral("SERVER")};
+        const int code = value.toInt();
+        setListing(i, QStringLiteral("DHCP"), code >= 0 && code < names.size() && !names.at(code).isEmpty()
+                                                  ? names.at(code) : value);
+    } else if (item == QLatin1String("ip address")) {
+        const QString ip = listing(i, QStringLiteral("IP"));
+        const int colon = ip.indexOf(QLatin1Char(':'));
+        setListing(i, QStringLiteral("IP"), value + (colon >= 0 ? ip.mid(colon) : QString()));
+    } else if (item == QLatin1String("ip localport")) {
+        setListing(i, QStringLiteral("IP"), listing(i, QStringLiteral("IP")).section(QLatin1Char(':'), 0, 0)
+                                                + QLatin1Char(':') + value);
+    } else if (item == QLatin1String("ip netmask")) {
+        setListing(i, QStringLiteral("NM"), value);
+    } else if (item == QLatin1String("ip gateway")) {
+        setListing(i, QStringLiteral("GW"), value);
+    } else if (item == QLatin1String("ip protocol")) {
+        const int bits = value.toInt();
+        setListing(i, QStringLiteral("PROTO"), QString((bits & 1) ? QStringLiteral("UDP,") : QString())
+                                                   + ((bits & 2) ? QStringLiteral("TCP,") : QString()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void FakeUnitMemory::setListing(const QString &get, const QString &key, const QString &value)
+{
+    const QString prefix = key + QLatin1Char('=');
+    for (auto &row : m_unit.profile().lines) {
+        if (row.match != FakeUnitProfile::Match::Exact || row.pattern != get
+            || row.inState != FakeNetworkModule::commandModeState())
+            continue;
+        for (QString &line : row.replies) {
+            if (line.startsWith(prefix))
+                line = prefix + value;
+        }
+    }
+}
+
+QString FakeUnitMemory::listing(const QString &get, const QString &key) const
+{
+    const QString prefix = key + QLatin1Char('=');
+    for (const auto &row : m_unit.profile().lines) {
+        if (row.match != FakeUnitProfile::Match::Exact || row.pattern != get
+            || row.inState != FakeNetworkModule::commandModeState())
+            continue;
+        for (const QString &line : row.replies) {
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size());
+        }
+    }
+    return QString();
 }
 
 bool FakeUnitMemory::takeSentence(const QString &text)

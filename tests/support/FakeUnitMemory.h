@@ -19,7 +19,10 @@ class FakeUnit;
 // one answer comes back in two sentences, as a unit sends it), MMSI, type of
 // ship, the shell settings of Tarvel and Vossik units and the port rates and
 // switch function of Olvane units, which an Olvane unit takes only right
-// after its access sentence.
+// after its access sentence. It also keeps the items a vendor file sets
+// ("nvseti"/"nvsets", the MMSI among them, which the unit then reports as
+// its MMSI) and, while the network module is in command mode, its "set"
+// commands, which change what its "get i", "get w" and "get a" list.
 class FakeUnitMemory : public QObject
 {
     Q_OBJECT
@@ -35,6 +38,12 @@ public:
 private:
     void onLine(const QByteArray &line);
     bool takeShellSetting(const QString &command);
+    bool takeVendorItem(const QString &command);
+    void reportMmsi(const QString &mmsi);
+    bool takeModuleCommand(const QString &command);
+    // Replaces the value of the line "<key>=..." in the listing of `get`.
+    void setListing(const QString &get, const QString &key, const QString &value);
+    QString listing(const QString &get, const QString &key) const;
     bool takeSentence(const QString &text);
     void setLineReplies(const QString &pattern, const QStringList &replies);
     void answerStaticData();
