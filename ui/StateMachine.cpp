@@ -323,6 +323,7 @@ void StateMachine::RunState(int step, bool again)
         m_lastRunStep = step;
     }
     m_ownAnswer = m_ownTimeout = m_ownFailure = false;
+    m_lastOwnAnswered = 0;
     state = step;
     if (!engine)
         return;
@@ -675,6 +676,7 @@ void StateMachine::OnRequestAnswered(AisController::ResultType type, int key, qu
         return;
     if (own != 1 || m_wait != NoWait)
         return;
+    m_lastOwnAnswered = request;
     m_ownAnswer = true;
     m_ownAnswerType = type;
     m_ownAnswerKey = key;
@@ -699,7 +701,7 @@ void StateMachine::OnRequestFailed(AisController::ResultType, int, quint64 reque
     const int own = TakeOwnRequest(request);
     if (own >= 0 && EndHeldWrite())
         return;
-    if (own == 1)
+    if (own == 1 || (own < 0 && request != 0 && request == m_lastOwnAnswered))
         m_ownFailure = true;
 }
 
@@ -753,6 +755,14 @@ void StateMachine::HandleStepTimeout()
     if (IsReadStep(state) || IsWriteStep(state)) {
         wifiConnectTimeouts = 0;
         if (!RetryAllowed()) {
+            if (state == 42) {
+                // The unit does not give its network file: the read goes on
+                // without it, and says so at its end.
+                m_networkFileNotRead = true;
+                ClearNetworkFileEdits();
+                EndState(42);
+                return;
+            }
             FailRun(state == 89 ? tr("The network configuration file was not sent.") : tr("The AIS did not respond."));
             return;
         }

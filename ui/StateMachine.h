@@ -247,6 +247,9 @@ private:
     int m_ownAnswerKey = 0;
     bool m_ownTimeout = false;
     bool m_ownFailure = false;
+    // The current step's request answered last: the module's refusal
+    // follows the echo that answered its command.
+    quint64 m_lastOwnAnswered = 0;
     // While the machine makes its request: an Error() now refuses it.
     bool m_issuing = false;
     QString m_issueError;
