@@ -360,6 +360,17 @@ private slots:
         QCOMPARE(rig.files().file("/cfg/usernet.cfg"), kNetworkFile);
         QCOMPARE(rig.wifiMorvent().m_edited_state, 1);
         QVERIFY(!rig.machine().BusyBox());
+
+        // Written again, once the unit has the line back, the edit goes to it.
+        QTRY_VERIFY(!rig.files().busy());
+        rig.files().setFault(FakeUnitFiles::Fault::None);
+        rig.clearRecords();
+        const int sends = rig.files().sends();
+        rig.machine().OnStartSet();
+        QVERIFY2(rig.waitForStatus("Ready"), qPrintable(rig.statuses().join(" | ")));
+        QCOMPARE(rig.statuses(), (QStringList{"Saving...", "Configuration saved to the AIS", "Ready"}));
+        QCOMPARE(rig.files().sends(), sends + 1);
+        QCOMPARE(rig.files().resets(), 1);
     }
 
     // The passphrases of the network module go to the module in clear, and
