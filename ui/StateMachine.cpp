@@ -335,6 +335,7 @@ void StateMachine::RunState(int step, bool again)
     IssueRequest(step);
     m_issuing = false;
     if (m_issueFailed) {
+        LeaveModuleCommandMode();
         FailRun(m_issueError);
         return;
     }
@@ -606,7 +607,6 @@ void StateMachine::FailRun(const QString& reason)
 {
     m_answerGiveUp->stop();
     CancelWaits();
-    LeaveModuleCommandMode();
     Status(QLatin1String(kErrorPrefix) + reason, kRed);
     if (engine)
         engine->sendBlankLine();
@@ -655,7 +655,8 @@ void StateMachine::LeaveModuleCommandMode()
 {
     // A module left in command mode takes every line sent to the unit, which
     // then answers nothing until it is powered off: a run given up inside
-    // the module's steps first sends it back, as the exit step does.
+    // the module's steps (unanswered, refused) first sends it back, as the
+    // exit step does.
     if (engine && IsModuleStep(state))
         engine->sendExit();
 }
@@ -763,6 +764,7 @@ void StateMachine::HandleStepTimeout()
                 EndState(42);
                 return;
             }
+            LeaveModuleCommandMode();
             FailRun(state == 89 ? tr("The network configuration file was not sent.") : tr("The AIS did not respond."));
             return;
         }
@@ -785,6 +787,7 @@ void StateMachine::StateWiFiSetTimeout()
         return;
     }
     wifiSetTimeouts = 0;
+    LeaveModuleCommandMode();
     FailRun(QLatin1String(kModuleFailed));
 }
 
@@ -804,6 +807,7 @@ void StateMachine::StateOnError(QString dummy)
     if (!m_ownFailure || m_wait != NoWait)
         return;
     m_ownFailure = false;
+    LeaveModuleCommandMode();
     FailRun(dummy);
 }
 
