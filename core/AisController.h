@@ -499,6 +499,9 @@ signals:
     void networkSerialNumber(QString serialNumber);
     void userDisabledLogging(bool value);
     void AISDeviceType(int aisType, int tarvelSubType, QString lock_status);
+    // The probes have gone once through all their rates with no answer
+    // since the last one; they go on.
+    void NoUnitAnswered();
     void Error(QString error);
     void updateByFileResponse(bool ok);
     void UnexpectedResult(QString command);
@@ -729,6 +732,7 @@ private:
     bool m_deviceTypeReported = false;
     int m_probeCount = 0;             // probes since the detection began
     int m_lastAnswerProbe = -1;       // the probe after which the unit last answered
+    int m_ratesWithoutAnswer = 0;     // rate steps since the last answer (or the start)
     int m_chainQuestion = -1;         // the question the chain asked last
     int m_chainQuestionProbe = -1;    // the probe after which it was last asked
     int m_chainQuestionAsks = 0;      // how often it was asked

@@ -78,6 +78,9 @@ constexpr int kMaxChainQuestionAsks = 6;
 // that long without an answer the search goes on at the next rate.
 constexpr int kChainHoldProbes = 3;
 
+// The rates the probes go through before they come back to the first.
+constexpr int kProbeRates = 5;
+
 // The chain's questions by number: the shell questions first, then the EPV
 // properties.
 constexpr int kShellQuestionCount = 9;
@@ -155,8 +158,13 @@ void AisController::DetectAISType()
         return;
     // A unit that answers at this rate is mid-way through its questions,
     // which on a slow line take longer than one tick.
-    if (m_detectionState == Probing && !HoldingRateForChain())
+    if (m_detectionState == Probing && !HoldingRateForChain()) {
         StepBaudRate();
+        // Back at the first rate with nothing heard at any of them: a
+        // silent unit, or no unit on this port. The search goes on.
+        if (++m_ratesWithoutAnswer % kProbeRates == 0)
+            emit NoUnitAnswered();
+    }
 
     GetVersion(true);
     EnableOlvaneTestMode();
@@ -168,6 +176,7 @@ void AisController::ResetDetectionProgress()
     m_deviceTypeReported = false;
     m_probeCount = 0;
     m_lastAnswerProbe = -1;
+    m_ratesWithoutAnswer = 0;
     m_chainQuestion = -1;
     m_chainQuestionProbe = -1;
     m_chainQuestionAsks = 0;
@@ -205,6 +214,7 @@ void AisController::HandleDetectAISTypeResponse(QString line)
         text = text.mid(dollar);
         if (IsAcceptedTarvelAnswer(text)) {
             m_lastAnswerProbe = m_probeCount;
+            m_ratesWithoutAnswer = 0;
             if (!m_deviceTypeReported)
                 RunQueryChain();
         }

@@ -109,6 +109,51 @@ private slots:
         QCOMPARE(rig.reportCount(), 0);
         QCOMPARE(rig.engine().GetAISType(), 0);
     }
+
+    // Each time the probes are back at the first rate with nothing heard
+    // at any of the five, the engine says so, and goes on probing. A unit
+    // found within the first cycle is never reported missing.
+    void fullCycleWithoutAnswer_data()
+    {
+        QTest::addColumn<int>("bitsPerSecond");  // 0: nobody answers
+        QTest::newRow("nobody answers") << 0;
+        QTest::newRow("unit at the last rate") << 19200;
+    }
+
+    void fullCycleWithoutAnswer()
+    {
+        QFETCH(int, bitsPerSecond);
+        auto unit = FakeUnit::tarvel();
+        if (bitsPerSecond == 0) {
+            unit->addFault(FakeUnit::Fault::NoReply);
+        } else {
+            unit->setBaudRate(bitsPerSecond);
+            unit->addFault(FakeUnit::Fault::BaudSilent);
+        }
+        DetectionRig rig(std::move(unit), 50);
+        int probesSent = 0;
+        QList<int> probesAtReport;
+        QStringList ratesAtReport;
+        QObject::connect(&rig.engine(), &AisController::Send, [&](const QString& line) {
+            if (line.contains(",appver,"))
+                ++probesSent;
+        });
+        QObject::connect(&rig.engine(), &AisController::NoUnitAnswered, [&] {
+            probesAtReport << probesSent;
+            ratesAtReport << rig.engine().GetBaudRateInUse();
+        });
+        QVERIFY(rig.start());
+        if (bitsPerSecond == 0) {
+            QVERIFY(QTest::qWaitFor([&] { return probesAtReport.size() >= 2; }, 10000));
+            QCOMPARE(probesAtReport.mid(0, 2), (QList<int>{5, 10}));
+            QCOMPARE(ratesAtReport.mid(0, 2), (QStringList{"15", "15"}));
+            QVERIFY(QTest::qWaitFor([&] { return probesSent > 11; }, 5000));
+        } else {
+            QVERIFY(rig.waitForReport(5000));
+            rig.ticks(6);
+            QCOMPARE(probesAtReport, QList<int>());
+        }
+    }
 };
 
 QTEST_MAIN(TestDetectionRates)

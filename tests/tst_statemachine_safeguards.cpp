@@ -315,26 +315,62 @@ private slots:
         }
     }
 
-    // A network file that does not reach the unit whole is not reported saved.
+    // A network file that does not reach the unit whole is not reported
+    // saved: the write ends with the error, the unit keeps its old file, and
+    // the file view's edit stays to be written.
+    void incompleteNetworkFileSend_data()
+    {
+        QTest::addColumn<bool>("unanswered");  // else cancelled at the first block
+        QTest::newRow("cancelled by the unit") << false;
+        QTest::newRow("announcement never answered") << true;
+    }
+
     void incompleteNetworkFileSend()
     {
+        QFETCH(bool, unanswered);
         StateMachineRig rig(withWirelessBoard());
         rig.files().setFile("/cfg/usernet.cfg", kNetworkFile);
         QVERIFY(connectAndRead(rig));
-        rig.files().setFault(FakeUnitFiles::Fault::CancelReceive);
+        rig.files().setFault(unanswered ? FakeUnitFiles::Fault::NoAnswer : FakeUnitFiles::Fault::CancelReceive);
         rig.wifiMorvent().m_edited_state = 1;
         rig.machine().OnStartSet();
         QVERIFY(rig.machine().BusyBox());
-        const QString error = "Error - The network configuration file was not sent completely.";
+        QStringList statuses{"Saving..."};
+        if (unanswered) {
+            for (int sent = 1; sent <= StateMachine::MaxRetries + 1; ++sent) {
+                QVERIFY(rig.waitForRequest("$PDXV,FTS", sent));
+                rig.expire((AisController::LongRequestTimeoutSeconds + 1) * 1000);
+            }
+            for (int i = 0; i < StateMachine::MaxRetries; ++i)
+                statuses << "Timeout writing AIS Configuration...retrying";
+        }
+        const QString error = "Error - The network configuration file was not sent.";
         QVERIFY2(rig.waitForStatus(error), qPrintable(rig.statuses().join(" | ")));
         QVERIFY(rig.waitUntilIdle());
-        QCOMPARE(rig.requests(), (kTarvelWrite + QStringList{"setwirelesspoweroff", "$PDXV,FTS"}));
-        QCOMPARE(rig.statuses(), (QStringList{"Saving...", error}));
+        QStringList requests = kTarvelWrite + QStringList{"setwirelesspoweroff"};
+        for (int i = 0; i < (unanswered ? StateMachine::MaxRetries + 1 : 1); ++i)
+            requests << "$PDXV,FTS";
+        QCOMPARE(rig.requests(), requests);
+        QCOMPARE(rig.statuses(), statuses << error);
+        QCOMPARE(rig.redStatuses(), QStringList{error});
         QCOMPARE(rig.saveFailed(), 1);
         QCOMPARE(rig.saveCompleted(), 0);
-        QCOMPARE(rig.files().sends(), 1);
+        QCOMPARE(rig.files().sends(), unanswered ? StateMachine::MaxRetries + 1 : 1);
         QCOMPARE(rig.files().completed(), 1);  // the fetch of the read only
+        QCOMPARE(rig.files().file("/cfg/usernet.cfg"), kNetworkFile);
+        QCOMPARE(rig.wifiMorvent().m_edited_state, 1);
         QVERIFY(!rig.machine().BusyBox());
+
+        // Written again, once the unit has the line back, the edit goes to it.
+        QTRY_VERIFY(!rig.files().busy());
+        rig.files().setFault(FakeUnitFiles::Fault::None);
+        rig.clearRecords();
+        const int sends = rig.files().sends();
+        rig.machine().OnStartSet();
+        QVERIFY2(rig.waitForStatus("Ready"), qPrintable(rig.statuses().join(" | ")));
+        QCOMPARE(rig.statuses(), (QStringList{"Saving...", "Configuration saved to the AIS", "Ready"}));
+        QCOMPARE(rig.files().sends(), sends + 1);
+        QCOMPARE(rig.files().resets(), 1);
     }
 
     // The passphrases of the network module go to the module in clear, and

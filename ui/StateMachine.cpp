@@ -13,6 +13,7 @@
 #include "CollectVdrLauncherTab.h"
 #include "ConfigurationTab.h"
 #include "OrbicastTab.h"
+#include "Quaymark2Application.h"
 #include "SerialController.h"
 #include "ThreadSleep.h"
 #include "VdrTabMorvent.h"
@@ -123,11 +124,16 @@ void StateMachine::StateOnAisOpened(AisController* aisController)
     state = Idle;
     m_ownRequests.clear();
     m_ownAnswer = m_ownTimeout = m_ownFailure = false;
+    m_endHeld = false;
     m_lastRunStep = -1;
     // A new unit starts with its own counts and none of another's module values.
     wifiSetTimeouts = 0;
     wifiConnectTimeouts = 0;
     m_moduleValuesRead = false;
+    // Nor the marks of another connection's runs.
+    wifiNotAccessed = false;
+    m_networkFileNotRead = false;
+    m_detectionStatusShown = false;
     if (!engine)
         return;
 
@@ -183,6 +189,7 @@ void StateMachine::StateOnAisOpened(AisController* aisController)
     add(connect(engine, &E::Error, this, &S::StateOnError));
     add(connect(engine, &E::UnexpectedResult, this, &S::StateOnUnexpectedResult));
     add(connect(engine, &E::AISDeviceType, this, &S::StateOnAISDeviceType));
+    add(connect(engine, &E::NoUnitAnswered, this, &S::StateOnNoUnitAnswered));
     // Which request each answer, expiry and failure is about.
     add(connect(engine, &E::RequestQueued, this, &S::OnRequestQueued));
     add(connect(engine, &E::RequestAnswered, this, &S::OnRequestAnswered));
@@ -233,6 +240,9 @@ void StateMachine::StartState(int start)
     m_runIsWrite = write;
     m_lastRunStep = -1;
     m_fileFetchRetries = 0;
+    // What a read reports it finds out for itself.
+    if (!write)
+        wifiNotAccessed = m_networkFileNotRead = false;
     if (write) {
         Status(tr("Saving..."));
         // The network module is written only with what was read from this
@@ -313,6 +323,7 @@ void StateMachine::RunState(int step, bool again)
         m_lastRunStep = step;
     }
     m_ownAnswer = m_ownTimeout = m_ownFailure = false;
+    m_lastOwnAnswered = 0;
     state = step;
     if (!engine)
         return;
@@ -324,6 +335,7 @@ void StateMachine::RunState(int step, bool again)
     IssueRequest(step);
     m_issuing = false;
     if (m_issueFailed) {
+        LeaveModuleCommandMode();
         FailRun(m_issueError);
         return;
     }
@@ -506,7 +518,7 @@ void StateMachine::IssueRequest(int step)
         // told of nothing to take, and the write would end as if saved.
         if (size <= 0) {
             m_issueFailed = true;
-            m_issueError = tr("The network configuration file could not be sent.");
+            m_issueError = tr("The network configuration file was not sent.");
             break;
         }
         e.sendTarvelPdxvFts(QLatin1String(kNetworkFilePath), size, false);
@@ -531,6 +543,7 @@ void StateMachine::IssueRequest(int step)
 void StateMachine::EndState(int step)
 {
     if (state != step && IsReadStep(state)) {
+        LeaveModuleCommandMode();
         Status(tr("Internal Error - Received incorrect response"), kRed);
         if (engine)
             engine->sendBlankLine();
@@ -550,6 +563,15 @@ void StateMachine::EndState(int step)
     }
     if (state == 87)
         state = GetNextState(87);
+    // Another send of a step (a retry, or the send it retried) may still
+    // await its answer: the write is not reported saved until it has come,
+    // and been passed over, or expired.
+    if (state == SetEnd && !m_ownRequests.isEmpty()) {
+        m_answerGiveUp->stop();
+        m_endHeld = true;
+        m_heldStep = step;
+        return;
+    }
     if (state == GetEnd || state == SetEnd)
         FinishRun();
     RunState(state);
@@ -565,7 +587,10 @@ void StateMachine::FinishRun()
 {
     const QString suffix = wifiNotAccessed ? tr(" EXCEPT WiFi (not accessed)") : QString();
     if (state == GetEnd) {
-        Status(tr("Ready") + suffix);
+        if (m_networkFileNotRead)
+            Status(tr("Ready") + suffix + tr(" EXCEPT network file (not read)"), kRed);
+        else
+            Status(tr("Ready") + suffix);
         CloseBusyBox();
     } else {
         emit SaveCompleted();
@@ -616,6 +641,26 @@ int StateMachine::TakeOwnRequest(quint64 request)
     return current ? 1 : 0;
 }
 
+bool StateMachine::EndHeldWrite()
+{
+    if (!m_endHeld || !m_ownRequests.isEmpty() || m_wait != NoWait)
+        return false;
+    m_endHeld = false;
+    state = m_heldStep;
+    EndState(m_heldStep);
+    return true;
+}
+
+void StateMachine::LeaveModuleCommandMode()
+{
+    // A module left in command mode takes every line sent to the unit, which
+    // then answers nothing until it is powered off: a run given up inside
+    // the module's steps (unanswered, refused) first sends it back, as the
+    // exit step does.
+    if (engine && IsModuleStep(state))
+        engine->sendExit();
+}
+
 bool StateMachine::HasCurrentRequests() const
 {
     for (auto it = m_ownRequests.cbegin(); it != m_ownRequests.cend(); ++it) {
@@ -627,8 +672,12 @@ bool StateMachine::HasCurrentRequests() const
 
 void StateMachine::OnRequestAnswered(AisController::ResultType type, int key, quint64 request)
 {
-    if (TakeOwnRequest(request) != 1 || m_wait != NoWait)
+    const int own = TakeOwnRequest(request);
+    if (own >= 0 && EndHeldWrite())
         return;
+    if (own != 1 || m_wait != NoWait)
+        return;
+    m_lastOwnAnswered = request;
     m_ownAnswer = true;
     m_ownAnswerType = type;
     m_ownAnswerKey = key;
@@ -641,13 +690,19 @@ void StateMachine::OnRequestAnswered(AisController::ResultType type, int key, qu
 void StateMachine::OnRequestTimedOut(AisController::ResultType, int, quint64 request)
 {
     // A retry of the same request may still be on its way: only the last counts.
-    if (TakeOwnRequest(request) == 1 && !HasCurrentRequests() && m_wait == NoWait)
+    const int own = TakeOwnRequest(request);
+    if (own >= 0 && EndHeldWrite())
+        return;
+    if (own == 1 && !HasCurrentRequests() && m_wait == NoWait)
         m_ownTimeout = true;
 }
 
 void StateMachine::OnRequestFailed(AisController::ResultType, int, quint64 request)
 {
-    if (TakeOwnRequest(request) == 1)
+    const int own = TakeOwnRequest(request);
+    if (own >= 0 && EndHeldWrite())
+        return;
+    if (own == 1 || (own < 0 && request != 0 && request == m_lastOwnAnswered))
         m_ownFailure = true;
 }
 
@@ -701,7 +756,16 @@ void StateMachine::HandleStepTimeout()
     if (IsReadStep(state) || IsWriteStep(state)) {
         wifiConnectTimeouts = 0;
         if (!RetryAllowed()) {
-            FailRun(tr("The AIS did not respond."));
+            if (state == 42) {
+                // The unit does not give its network file: the read goes on
+                // without it, and says so at its end.
+                m_networkFileNotRead = true;
+                ClearNetworkFileEdits();
+                EndState(42);
+                return;
+            }
+            LeaveModuleCommandMode();
+            FailRun(state == 89 ? tr("The network configuration file was not sent.") : tr("The AIS did not respond."));
             return;
         }
         Status(IsReadStep(state) ? tr("Timeout reading AIS Configuration...retrying")
@@ -723,6 +787,7 @@ void StateMachine::StateWiFiSetTimeout()
         return;
     }
     wifiSetTimeouts = 0;
+    LeaveModuleCommandMode();
     FailRun(QLatin1String(kModuleFailed));
 }
 
@@ -733,9 +798,16 @@ void StateMachine::StateOnError(QString dummy)
         m_issueError = dummy;
         return;
     }
+    // While no unit is identified the errors are the search's own (an
+    // unsupported unit): nothing else would show them.
+    if (engine && engine->GetAISType() == AisController::Unknown && IsIdle(state)) {
+        ShowDetectionStatus(QLatin1String(kErrorPrefix) + dummy);
+        return;
+    }
     if (!m_ownFailure || m_wait != NoWait)
         return;
     m_ownFailure = false;
+    LeaveModuleCommandMode();
     FailRun(dummy);
 }
 
@@ -746,9 +818,36 @@ void StateMachine::StateOnUnexpectedResult(QString dummy)
 
 void StateMachine::StateOnAISDeviceType(int aisType, int tarvelSubState, QString lock_state)
 {
-    Q_UNUSED(aisType);
     Q_UNUSED(tarvelSubState);
     Q_UNUSED(lock_state);
+    if (aisType == AisController::Unknown) {
+        // A unit of the family answered, with a version of no known kind.
+        ShowDetectionStatus(tr("The AIS unit's version could not be read."));
+        return;
+    }
+    if (!m_detectionStatusShown)
+        return;
+    // Found after all: what was said of the search no longer holds.
+    m_detectionStatusShown = false;
+    const Quaymark2Application* app = Quaymark2Application::instance();
+    const QString port = app ? app->PortName() : QString();
+    Status(tr("Connected to Serial Port: ") + SerialController::GetPortFriendlyName(port) + QStringLiteral(" ..."));
+}
+
+void StateMachine::StateOnNoUnitAnswered()
+{
+    const Quaymark2Application* app = Quaymark2Application::instance();
+    const QString port = app ? app->PortName() : QString();
+    const QString friendly = SerialController::GetPortFriendlyName(port);
+    ShowDetectionStatus(tr("No AIS unit has answered on %1 (tried 38400, 115200, 4800, 9600 and 19200 baud); "
+                           "still trying.")
+                            .arg(friendly.isEmpty() ? port : friendly));
+}
+
+void StateMachine::ShowDetectionStatus(const QString& message)
+{
+    m_detectionStatusShown = true;
+    Status(message, kRed);
 }
 
 // ---- answers ---------------------------------------------------------------------
@@ -1096,14 +1195,13 @@ void StateMachine::stateOnMorventFileTransferCompleteGet(bool retry)
 {
     if (m_wait != NoWait || state != 42)
         return;
-    if (retry) {
-        if (++m_fileFetchRetries > MaxFileFetchRetries) {
-            FailRun(tr("The network configuration file could not be read."));
-            return;
-        }
+    // The read goes on without the file once its fetches are used up, and
+    // says so at its end.
+    if (retry && ++m_fileFetchRetries <= MaxFileFetchRetries) {
         RunState(42, true);
         return;
     }
+    m_networkFileNotRead = retry || (wifiTabMorvent && wifiTabMorvent->isFileReadFailed());
     m_fileFetchRetries = 0;
     ClearNetworkFileEdits();
     EndState(42);
@@ -1114,8 +1212,9 @@ void StateMachine::stateOnMorventFileTransferCompleteSet(bool retry)
     if (m_wait != NoWait || state != 89)
         return;
     if (retry) {
-        // Some of the file did not reach the unit: nothing is saved.
-        FailRun(tr("The network configuration file was not sent completely."));
+        // Some of the file did not reach the unit: nothing is saved, and the
+        // file view's edit stays to be written.
+        FailRun(tr("The network configuration file was not sent."));
         return;
     }
     EndState(89);

@@ -158,6 +158,7 @@ public slots:
     void StateOnError(QString dummy);
     void StateOnUnexpectedResult(QString dummy);
     void StateOnAISDeviceType(int aisType, int tarvelSubState, QString lock_state);
+    void StateOnNoUnitAnswered();
 
 signals:
     void IsReadyChange(bool isReady);
@@ -188,6 +189,9 @@ private:
     bool TakeOwnAnswer();
     bool HasCurrentRequests() const;
     int TakeOwnRequest(quint64 request);
+    bool EndHeldWrite();
+    void LeaveModuleCommandMode();
+    void ShowDetectionStatus(const QString& message);
     void ArmAnswerGiveUp();
     void StartWait(Wait wait, int milliseconds);
     void OnWaitOver();
@@ -206,6 +210,7 @@ private:
     static bool IsReadStep(int step) { return (step >= 2 && step <= 5) || (step >= 7 && step <= 42); }
     static bool IsWriteStep(int step) { return step >= 46 && step <= 91 && step != 68; }
     static bool IsIdle(int step) { return step == Idle || step == Done || step == Failed; }
+    static bool IsModuleStep(int step) { return (step >= 30 && step <= 36) || (step >= 46 && step <= 62); }
 
     int state = Idle;
     AisController* engine = nullptr;
@@ -219,6 +224,8 @@ private:
     OrbicastTab* orbicastTab;
     int wifiSetTimeouts = 0;
     bool wifiNotAccessed = false;
+    // The read could not fetch the unit's network file.
+    bool m_networkFileNotRead = false;
     int wifiConnectTimeouts = 0;
     QPointer<QMessageBox> wifiBusyBox;
     bool rereadAfterSave = false;
@@ -240,6 +247,9 @@ private:
     int m_ownAnswerKey = 0;
     bool m_ownTimeout = false;
     bool m_ownFailure = false;
+    // The current step's request answered last: the module's refusal
+    // follows the echo that answered its command.
+    quint64 m_lastOwnAnswered = 0;
     // While the machine makes its request: an Error() now refuses it.
     bool m_issuing = false;
     QString m_issueError;
@@ -247,6 +257,12 @@ private:
     // The network module holds values read from this unit's module in this connection.
     bool m_moduleValuesRead = false;
     bool m_resetRequested = false;
+    // The write's last step has ended, and the write waits for the answers
+    // or expiries of its requests still pending; then it ends after this step.
+    bool m_endHeld = false;
+    int m_heldStep = 0;
+    // A status about the search for the unit is on show.
+    bool m_detectionStatusShown = false;
     Wait m_wait = NoWait;
     QTimer* m_waitTimer = nullptr;
     QTimer* m_answerGiveUp = nullptr;

@@ -132,6 +132,10 @@ void FakeNetworkModule::addTo(FakeUnitProfile &profile, const Settings &s)
     // Anything else in command mode is echoed and refused.
     rows << row(Match::Regex, QStringLiteral("^([^$].*)$"), {QStringLiteral("\\1"), QStringLiteral("ERR: ?-Cmd"), prompt(s)},
                 cmd);
+    // In command mode the module has the line: the unit hears none of its
+    // own sentences or shell commands, until "exit" or "reboot".
+    rows << row(Match::Regex, QStringLiteral("^\\$"), {}, cmd);
 
     profile.lines = rows + profile.lines;
+    profile.shellDeafStates << cmd;
 }

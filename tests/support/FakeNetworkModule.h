@@ -14,7 +14,9 @@
 //   FakeNetworkModule::addTo(unit->profile(), module);
 //
 // "$$$" puts the module into command mode ("CMD", or the association failure
-// when `associationFails`), where it echoes every command, answers the set
+// when `associationFails`), where it has the line to itself (the unit hears
+// nothing of what is sent, its shell commands neither) and echoes every
+// command, answers the set
 // commands with "AOK" (or "ERR" for a refused one) and its prompt, "join"
 // and "save" with their report and the prompt, "get i", "get w", "get a" and
 // "scan" with their listings, each ended by the prompt. "exit" and "reboot"

@@ -422,7 +422,8 @@ void FakeUnit::handleLine(const QByteArray &line)
     }
     QByteArray text;
     bool checksumOk = false;
-    if (FakeUnitNmea::split(line, &text, &checksumOk) && text.startsWith("$PDXV,0,"))
+    if (FakeUnitNmea::split(line, &text, &checksumOk) && text.startsWith("$PDXV,0,")
+        && !m_profile.shellDeafStates.contains(m_state))
         handleCommand(line, text, checksumOk);
     else
         handleOtherLine(line);

@@ -60,6 +60,10 @@ struct FakeUnitProfile
     QStringList accessCodes;
     QVector<ShellRow> shell;
     QVector<LineRow> lines;
+    // States of the line table in which something else has the line (a
+    // network module in command mode): the shell hears nothing, and command
+    // sentences go to the line table like any other line.
+    QStringList shellDeafStates;
 
     // Replies and after-lines that begin with '$' or '!' and hold no '*' are
     // completed with their checksum; every line gets CR LF.

@@ -115,6 +115,24 @@ StateMachineRig::~StateMachineRig()
 
 bool StateMachineRig::connectUnit(bool usbPort, int timeoutMs)
 {
+    QSignalSpy reports(&m_engine, &AisController::AISDeviceType);
+    if (!openUnit(usbPort))
+        return false;
+    if (!QTest::qWaitFor([&] { return !reports.isEmpty(); }, timeoutMs))
+        return false;
+    m_kind = reports.first().at(0).toInt();
+    m_features = reports.first().at(1).toInt();
+    // From here on requests expire only when the test says so.
+    MonotonicClock::SetTestTime(MonotonicClock::NowMs());
+    // The detection's last answers are in; what follows is the test's.
+    QTest::qWait(2 * kTickMs);
+    clearRequests();
+    clearRecords();
+    return true;
+}
+
+bool StateMachineRig::openUnit(bool usbPort)
+{
     if (!m_unit || !m_unit->isOpen())
         return false;
     const QString port = m_unit->portPath();
@@ -122,7 +140,6 @@ bool StateMachineRig::connectUnit(bool usbPort, int timeoutMs)
     if (Quaymark2Application* app = Quaymark2Application::instance())
         app->SetPortName(port);
 
-    QSignalSpy reports(&m_engine, &AisController::AISDeviceType);
     if (!m_link.Open(port, SerialController::BAUD38400))
         return false;
     // As the main window emits SerialOpened and then AisOpened: the engine
@@ -138,16 +155,6 @@ bool StateMachineRig::connectUnit(bool usbPort, int timeoutMs)
     m_orbicast->OnAisOpened(&m_engine);
     m_machine->StateOnAisOpened(&m_engine);
     m_connected = true;
-    if (!QTest::qWaitFor([&] { return !reports.isEmpty(); }, timeoutMs))
-        return false;
-    m_kind = reports.first().at(0).toInt();
-    m_features = reports.first().at(1).toInt();
-    // From here on requests expire only when the test says so.
-    MonotonicClock::SetTestTime(MonotonicClock::NowMs());
-    // The detection's last answers are in; what follows is the test's.
-    QTest::qWait(2 * kTickMs);
-    clearRequests();
-    clearRecords();
     return true;
 }
 

@@ -55,6 +55,9 @@ public:
     // unit and stops the engine's clock. `usbPort`: the pseudo-terminal is
     // declared the unit's own USB port and is the port of the settings.
     bool connectUnit(bool usbPort = true, int timeoutMs = 10000);
+    // The same without waiting for the detection: it goes on, at the rig's
+    // quick pace, and the engine's clock keeps running.
+    bool openUnit(bool usbPort = true);
     // Closes it as the main window does.
     void disconnectUnit();
     // The unit's report of its kind and features.
