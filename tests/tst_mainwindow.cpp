@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -70,14 +71,14 @@ class TestMainWindow : public QObject
     QStringList m_statuses;
 
     AisController &engine() { return *m_window->findChild<AisController *>(); }
-    QString status() { return m_window->statusBar()->currentMessage(); }
+    QString status() { return m_window->findChild<QLabel *>(QStringLiteral("labelStatusText"))->text(); }
     QLineEdit *utcField() { return m_window->findChild<QLineEdit *>(QStringLiteral("lineEditUtc")); }
 
     void makeWindow()
     {
         m_statuses.clear();
         m_window.reset(new MainWindow);
-        connect(m_window->statusBar(), &QStatusBar::messageChanged, this,
+        connect(m_window.get(), &MainWindow::StatusShown, this,
                 [this](const QString &text) { m_statuses << text; });
         m_window->show();
     }
