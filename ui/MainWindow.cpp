@@ -509,7 +509,9 @@ void MainWindow::UpdateWindow()
 
     // Edits to write: "Ready" for them, unless the last run failed, whose
     // report stays on show until something new starts.
-    if (m_windowState == 2 && m_shownState != 2) {
+    // Not at the end of a run, where the views' reports come before the
+    // machine's own last word.
+    if (m_windowState == 2 && m_shownState != 2 && !RunActive()) {
         if (m_failureShown.isEmpty())
             ShowStatus(windowText("Status: ") + windowText("Ready"));
         else
