@@ -252,6 +252,37 @@ private slots:
         QCOMPARE(m_modals->seen.first().text, QStringLiteral("Text Log Files (*.txt *.log)"));
     }
 
+    // A log is replayed only instead of a unit: asked for while connected,
+    // or while a log is being read, it is refused and the status says why.
+    void logNotOpenedBesideALink()
+    {
+        const QString log = m_dir->filePath(QStringLiteral("traffic.log"));
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 200; ++i)
+            file.write("$GPRMC,081500,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*7F\r\n");
+        file.close();
+        m_modals->chooseFile = log;
+        makeWindow();
+        QVERIFY(connectUnit());
+        QSignalSpy opened(m_window.get(), &MainWindow::AisOpened);
+        action(*m_window, "actionOpenLogFile")->trigger();
+        QCOMPARE(status(), QStringLiteral("Status: The log file was not opened: disconnect from the AIS first."));
+        QCOMPARE(m_modals->seen.size(), 0);
+        QCOMPARE(opened.count(), 0);
+        QCOMPARE(m_window->CurrentWindowState(), 1);
+
+        m_window->OnDisconnect();
+        action(*m_window, "actionOpenLogFile")->trigger();
+        QCOMPARE(m_window->CurrentWindowState(), 5);
+        QCOMPARE(opened.count(), 1);
+        action(*m_window, "actionOpenLogFile")->trigger();
+        QCOMPARE(status(), QStringLiteral("Status: The log file was not opened: a log file is being read already."));
+        QCOMPARE(m_modals->titles(), QStringList{"Open Log File"});
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(m_window->CurrentWindowState(), 5);
+    }
+
     void replayOfAMissingLog()
     {
         makeWindow();
