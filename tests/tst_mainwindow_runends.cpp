@@ -471,6 +471,48 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 10000);
         QCOMPARE(m_modals->seen.last().text, kQuitQuestion);
     }
+
+    // The same while the network file is being sent (the view has the port):
+    // No keeps the window, and the send and the write go on to their end.
+    void quittingDuringANetworkFileSendAsks()
+    {
+        start(profileFor(QStringLiteral("tarvel"), AisController::WirelessFitted));
+        m_kit->files.setFile(QStringLiteral("/cfg/usernet.cfg"), "[wifi]\r\napssid=QUAY-1\r\nport=5000\r\nwifimode=1\r\n");
+        StateMachine::Waits waits = machine().GetWaits();
+        waits.afterModuleResetMs = 100;
+        waits.afterWriteMs = 100;
+        waits.afterAccessPointWriteMs = 100;
+        waits.afterStationWriteMs = 100;
+        machine().SetWaits(waits);
+        QVERIFY(connectToUnit());
+        auto *apName = child<QLineEdit>("lineEdit_AP_SSID");
+        apName->setFocus();
+        apName->selectAll();
+        QTest::keyClicks(apName, QStringLiteral("QUAY-2"));
+        QCOMPARE(m_window->CurrentWindowState(), 2);
+
+        // The test plays the view's side of the send: the user closes the
+        // window while the view has the port, then the send completes.
+        QObject::disconnect(m_window.get(), &MainWindow::launchMorventFileTransfer,
+                            m_window->findChild<WiFiTabMorvent *>(), nullptr);
+        int stepAsked = -1;
+        connect(m_window.get(), &MainWindow::launchMorventFileTransfer, this, [&] {
+            QTimer::singleShot(0, this, [&] {
+                stepAsked = machine().GetState();
+                m_window->close();
+                m_window->onEndMorventFileTransferSend(false);
+            });
+        });
+        const int before = m_statuses.size();
+        child<QPushButton>("pushButtonWrite")->click();
+        QVERIFY2(QTest::qWaitFor([&] { return indexOfStatus(QStringLiteral("Status: Configuration saved to the AIS"),
+                                                            before) >= 0; }, 60000),
+                 qPrintable(m_statuses.mid(before).join(" | ")));
+        QCOMPARE(stepAsked, 89);
+        QCOMPARE(m_modals->seen.last().text, kQuitQuestion);
+        QVERIFY(m_quitDefaultNo);
+        QVERIFY(m_window->isVisible());
+    }
 };
 
 int main(int argc, char *argv[])
