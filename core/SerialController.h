@@ -113,6 +113,9 @@ public:
     bool IsOpen() const;
     bool IsFile() const;
     QString GetErrorMessage() const;
+    // The port went away (unplugged, hung up) and the loss is being
+    // reported; GetErrorMessage() gives the system's reason.
+    bool IsPortLost() const { return m_portLost; }
     QString GetSaveErrorMessage() const;
 
     bool OpenSaveFile(const QString &fileName);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -70,14 +71,14 @@ class TestMainWindow : public QObject
     QStringList m_statuses;
 
     AisController &engine() { return *m_window->findChild<AisController *>(); }
-    QString status() { return m_window->statusBar()->currentMessage(); }
+    QString status() { return m_window->findChild<QLabel *>(QStringLiteral("labelStatusText"))->text(); }
     QLineEdit *utcField() { return m_window->findChild<QLineEdit *>(QStringLiteral("lineEditUtc")); }
 
     void makeWindow()
     {
         m_statuses.clear();
         m_window.reset(new MainWindow);
-        connect(m_window->statusBar(), &QStatusBar::messageChanged, this,
+        connect(m_window.get(), &MainWindow::StatusShown, this,
                 [this](const QString &text) { m_statuses << text; });
         m_window->show();
     }
@@ -249,6 +250,37 @@ private slots:
         QCOMPARE(controls(*m_window), QStringLiteral("write off connect on disconnect off ports on"));
         QCOMPARE(m_modals->titles(), QStringList{"Open Log File"});
         QCOMPARE(m_modals->seen.first().text, QStringLiteral("Text Log Files (*.txt *.log)"));
+    }
+
+    // A log is replayed only instead of a unit: asked for while connected,
+    // or while a log is being read, it is refused and the status says why.
+    void logNotOpenedBesideALink()
+    {
+        const QString log = m_dir->filePath(QStringLiteral("traffic.log"));
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 200; ++i)
+            file.write("$GPRMC,081500,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*7F\r\n");
+        file.close();
+        m_modals->chooseFile = log;
+        makeWindow();
+        QVERIFY(connectUnit());
+        QSignalSpy opened(m_window.get(), &MainWindow::AisOpened);
+        action(*m_window, "actionOpenLogFile")->trigger();
+        QCOMPARE(status(), QStringLiteral("Status: The log file was not opened: disconnect from the AIS first."));
+        QCOMPARE(m_modals->seen.size(), 0);
+        QCOMPARE(opened.count(), 0);
+        QCOMPARE(m_window->CurrentWindowState(), 1);
+
+        m_window->OnDisconnect();
+        action(*m_window, "actionOpenLogFile")->trigger();
+        QCOMPARE(m_window->CurrentWindowState(), 5);
+        QCOMPARE(opened.count(), 1);
+        action(*m_window, "actionOpenLogFile")->trigger();
+        QCOMPARE(status(), QStringLiteral("Status: The log file was not opened: a log file is being read already."));
+        QCOMPARE(m_modals->titles(), QStringList{"Open Log File"});
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(m_window->CurrentWindowState(), 5);
     }
 
     void replayOfAMissingLog()

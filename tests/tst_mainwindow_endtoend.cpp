@@ -70,7 +70,7 @@ class TestMainWindowEndToEnd : public QObject
         return found;
     }
 
-    QString status() { return m_window->statusBar()->currentMessage(); }
+    QString status() { return child<QLabel>("labelStatusText")->text(); }
     StateMachine &machine() { return *m_window->findChild<StateMachine *>(); }
     AisController &engine() { return *m_window->findChild<AisController *>(); }
 
@@ -114,7 +114,7 @@ class TestMainWindowEndToEnd : public QObject
         m_modals->answer = [](QWidget *modal) { return ModalAnswerer::clickButton(modal, QStringLiteral("Programme")); };
         m_window.reset(new MainWindow);
         m_window->show();
-        connect(m_window->statusBar(), &QStatusBar::messageChanged, this,
+        connect(m_window.get(), &MainWindow::StatusShown, this,
                 [this](const QString &text) { m_statuses << text; });
         connect(&machine(), &StateMachine::SetStatusMessage, this,
                 [this](const QString &text) { m_reports << text; });

@@ -497,10 +497,12 @@ private slots:
         QVERIFY(rig.waitForRequest("getmmsimin"));
         QSignalSpy sent(&rig.engine(), &AisController::Send);
         rig.machine().StateOnAisClosed(&rig.engine());
-        // The answer is handled, and the machine sends nothing on it.
+        // The run ends with the link, saying so; the answer is handled, and
+        // the machine sends nothing, neither at the close nor on the answer.
+        QCOMPARE(rig.machine().GetState(), int(StateMachine::Failed));
         QVERIFY(answered.wait(3000));
         QCOMPARE(sent.count(), 0);
-        QCOMPARE(rig.statuses(), QStringList());
+        QCOMPARE(rig.statuses(), QStringList{"Error - The connection to the AIS was lost during the read."});
     }
 
     // The module's time-out counts start again for each newly connected unit.

@@ -384,6 +384,12 @@ void ConfigurationTab::OnIsReadyChange(bool isReady)
     UpdateTab();
 }
 
+void ConfigurationTab::OnWriteFailed()
+{
+    ready = true;
+    UpdateTab();
+}
+
 void ConfigurationTab::OnSave()
 {
     switch (ConfirmationForWrite(mmsiEdited, deviceKind, gnssType4)) {

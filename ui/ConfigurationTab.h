@@ -80,6 +80,9 @@ public slots:
     void OnAisOpened(AisController *aisController);
     void OnAisClosed(AisController *aisController);
     void OnIsReadyChange(bool ready);
+    // A write that did not take: the tab is usable again, its edits kept to
+    // be written again.
+    void OnWriteFailed();
     void OnSave();
 
     // Answers of the unit.

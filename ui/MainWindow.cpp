@@ -6,7 +6,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -70,6 +72,16 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     BuildControls();
     ConnectViews();
     ConnectOnce();
+    // Installed after the state machine's, so it sees a close first and can
+    // stop it before the machine reacts to it.
+    installEventFilter(this);
+
+    m_statusLabel = new QLabel(statusBar());
+    m_statusLabel->setObjectName(QStringLiteral("labelStatusText"));
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    // A long text is cut at the bar's end rather than widening the window.
+    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(m_statusLabel, 1);
 
     m_utcField.setObjectName(QStringLiteral("lineEditUtc"));
     m_utcField.setEnabled(false);
@@ -247,7 +259,8 @@ void MainWindow::ConnectViews()
 
     connect(m_configurationTab, &ConfigurationTab::SetStatusMessage, this, &MainWindow::OnStatusMessage);
     connect(m_vossikConfigTab, &VossikConfigTab::SetStatusMessage, this, &MainWindow::OnStatusMessage);
-    connect(m_stateMachine, &StateMachine::SetStatusMessage, this, &MainWindow::OnStatusMessage);
+    connect(m_stateMachine, &StateMachine::SetStatusMessage, this, &MainWindow::OnRunStatus);
+    connect(m_stateMachine, &StateMachine::IsReadyChangeWiFi, this, [this](bool ready) { m_moduleReady = ready; });
     connect(m_stateMachine, &StateMachine::SetStatusMessage, this, &MainWindow::OnRunChanged);
     connect(m_writeButton, &QPushButton::clicked, m_configurationTab, &ConfigurationTab::OnSave);
     connect(m_configurationTab, &ConfigurationTab::GnssModeUpdate, m_gpsStatusTab, &GpsStatusTab::OnGnssMode);
@@ -494,14 +507,38 @@ void MainWindow::UpdateWindow()
         connect(busyBox, &QDialog::finished, this, &MainWindow::OnRunChanged, Qt::UniqueConnection);
     }
 
-    if (m_windowState == 2 && m_shownState != 2)
-        ShowStatus(windowText("Status: ") + windowText("Ready"));
+    // Edits to write: "Ready" for them, unless the last run failed, whose
+    // report stays on show until something new starts.
+    // Not at the end of a run, where the views' reports come before the
+    // machine's own last word.
+    if (m_windowState == 2 && m_shownState != 2 && !RunActive()) {
+        if (m_failureShown.isEmpty())
+            ShowStatus(windowText("Status: ") + windowText("Ready"));
+        else
+            ShowStatus(m_failureShown, Qt::red);
+    }
     m_shownState = m_windowState;
 }
 
-void MainWindow::ShowStatus(const QString &text)
+void MainWindow::ShowStatus(const QString &text, const QColor &colour)
 {
-    statusBar()->showMessage(text);
+    m_statusLabel->setText(text);
+    QPalette palette = m_statusLabel->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    m_statusLabel->setPalette(palette);
+    emit StatusShown(text, colour);
+}
+
+void MainWindow::ShowError(const QString &text)
+{
+    m_failureShown = text;
+    ShowStatus(text, Qt::red);
+}
+
+void MainWindow::ShowStatusAfterLinkLoss()
+{
+    if (m_failureShown.isEmpty())
+        SetStatusBarReady();
 }
 
 bool MainWindow::RunActive() const
@@ -523,8 +560,18 @@ void MainWindow::SetStatusBarReady()
 
 void MainWindow::OnStatusMessage(QString message, QColor colour)
 {
-    Q_UNUSED(colour);
-    ShowStatus(windowText("Status: ") + message);
+    ShowStatus(windowText("Status: ") + message, colour);
+}
+
+void MainWindow::OnRunStatus(QString message, QColor colour)
+{
+    // The machine reports its errors in red; any other report of it means
+    // that a run goes on or has ended well.
+    if (colour == QColor(Qt::red))
+        m_failureShown = windowText("Status: ") + message;
+    else
+        m_failureShown.clear();
+    OnStatusMessage(message, colour);
 }
 
 void MainWindow::OnEditedState()
@@ -575,10 +622,11 @@ void MainWindow::OnStartGetRequested()
 void MainWindow::OnStartSetRequested()
 {
     if (!RunMayStart() || m_windowState == 4) {
-        ShowStatus(windowText("Status: ") + windowText("Error - ")
-                   + windowText("the configuration was not written: the unit is busy with another task."));
+        ShowError(windowText("Status: ") + windowText("Error - ")
+                  + windowText("the configuration was not written: the unit is busy with another task."));
         return;
     }
+    m_moduleReadyBeforeWrite = m_moduleReady;
     EnterBusy(Busy::Write);
     UpdateWindow();
     // Refused, or failed at once, it reports SaveFailed before returning.
@@ -591,10 +639,36 @@ void MainWindow::OnSaveFailed()
     const bool refused = m_stateMachine->GetState() != StateMachine::Failed;
     LeaveBusy(Busy::Write);
     if (refused)
-        ShowStatus(windowText("Status: ") + windowText("Error - ")
-                   + windowText("the configuration was not written: the unit's configuration is being read or "
-                                "written."));
+        ShowError(windowText("Status: ") + windowText("Error - ")
+                  + windowText("the configuration was not written: the unit's configuration is being read or "
+                               "written."));
+    else
+        ReturnViewsAfterFailedWrite();
     UpdateWindow();
+}
+
+void MainWindow::ReturnViewsAfterFailedWrite()
+{
+    // Not while the link goes: the views have just been told it is closed.
+    if (!m_serialController.IsOpen() || m_linkClosing)
+        return;
+    // What was not written is still to be written: the edits stand.
+    m_configurationTab->OnWriteFailed();
+    m_vossikConfigTab->OnWriteFailed();
+    m_antiTamperTab->OnIsReadyChange(true);
+    m_collectVdrLauncherTab->OnIsReadyChange(true);
+    m_orbicastTab->OnIsReadyChange(true);
+    if (m_moduleReadyBeforeWrite)
+        m_wiFiTab->OnIsReadyChange(true);
+}
+
+void MainWindow::AnnounceLinkClosing()
+{
+    m_linkClosing = true;
+    m_moduleReady = false;
+    emit AisClosed(&m_aisController);
+    emit SerialClosed(&m_serialController);
+    m_linkClosing = false;
 }
 
 // ---- connect and disconnect ---------------------------------------------------
@@ -635,8 +709,9 @@ bool MainWindow::OpenSerialController(bool replay)
 
 void MainWindow::ShowConnected()
 {
-    statusBar()->showMessage(windowText("Connected to Serial Port: ")
-                             + SerialController::GetPortFriendlyName(PortName()) + QStringLiteral(" ..."));
+    m_failureShown.clear();
+    ShowStatus(windowText("Connected to Serial Port: ") + SerialController::GetPortFriendlyName(PortName())
+               + QStringLiteral(" ..."));
 }
 
 void MainWindow::OnConnect()
@@ -667,8 +742,7 @@ void MainWindow::Disconnect(bool userRequest)
     if (userRequest && DeepSleepTicked())
         m_aisController.SetDeepSleep();
     if (!m_transferHandOver) {
-        emit AisClosed(&m_aisController);
-        emit SerialClosed(&m_serialController);
+        AnnounceLinkClosing();
         SetWindowState(0);
     } else {
         m_windowState = 4;
@@ -678,6 +752,7 @@ void MainWindow::Disconnect(bool userRequest)
     if (!m_transferHandOver)
         SetWindowState(0);
     m_utcField.setText(QStringLiteral("..."));
+    m_failureShown.clear();
     SetStatusBarReady();
     UpdateWindow();
     OnStatusMessage(QString(), Qt::black);
@@ -687,12 +762,11 @@ void MainWindow::OnClosed()
 {
     if (!m_serialController.IsOpen())
         return;
-    emit AisClosed(&m_aisController);
-    emit SerialClosed(&m_serialController);
+    AnnounceLinkClosing();
     m_serialController.Close();
     SetWindowState(0);
     m_utcField.setText(QStringLiteral("..."));
-    SetStatusBarReady();
+    ShowStatusAfterLinkLoss();
     UpdateWindow();
 }
 
@@ -705,6 +779,17 @@ void MainWindow::OnClosing()
 
 void MainWindow::OnSendError()
 {
+    if (m_serialController.IsPortLost()) {
+        const QString reason = m_serialController.GetErrorMessage();
+        // The link is closed before the box waits for the user: the run the
+        // loss cut off ends now, and says so.
+        OnClosed();
+        QString text = windowText("The connection to the AIS unit was lost.");
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + reason;
+        QMessageBox::critical(this, windowText("Error sending to the Serial Port"), text, QMessageBox::Ok);
+        return;
+    }
     QMessageBox::critical(this, windowText("Error sending to the Serial Port"),
                           m_serialController.GetErrorMessage(), QMessageBox::Ok);
 }
@@ -727,6 +812,15 @@ void MainWindow::OnGpsDataReceived(GpsData *gpsData)
 
 void MainWindow::OnOpen()
 {
+    // One link at a time: a log is replayed only instead of a unit.
+    if (m_serialController.IsOpen() || m_transferHandOver || m_retrievalHandOver) {
+        const bool replaying = m_serialController.IsFile();
+        ShowStatus(windowText("Status: ")
+                       + (replaying ? windowText("The log file was not opened: a log file is being read already.")
+                                    : windowText("The log file was not opened: disconnect from the AIS first.")),
+                   Qt::red);
+        return;
+    }
     const QString start = settings() ? settings()->OpenFilename() : QString();
     const QString file = QFileDialog::getOpenFileName(this, windowText("Open Log File"), start,
                                                       windowText(kLogFileFilter));
@@ -734,7 +828,8 @@ void MainWindow::OnOpen()
         if (settings())
             settings()->SetOpenFilename(file);
         if (OpenSerialController(true)) {
-            statusBar()->showMessage(windowText("Reading Log File ") + file + QStringLiteral(" ..."));
+            m_failureShown.clear();
+            ShowStatus(windowText("Reading Log File ") + file + QStringLiteral(" ..."));
             SetWindowState(5);
         }
     }
@@ -796,8 +891,9 @@ bool MainWindow::RunMayStart() const
 void MainWindow::OnUpdateMMSI()
 {
     // One job at a time (the action is disabled otherwise; this also holds
-    // when it is triggered some other way).
-    if (!ui->actionChange_MMSI->isEnabled())
+    // when it is triggered some other way): never beside a read, a write or
+    // the pause between a write and its read-back.
+    if (!ui->actionChange_MMSI->isEnabled() || RunActive())
         return;
     if (QWidget *configuration = m_tabRow->view(TabOrder::Configuration))
         ui->tabWidget->setCurrentWidget(configuration);
@@ -844,8 +940,35 @@ void MainWindow::OnAbout()
 
 void MainWindow::OnExit()
 {
-    m_stateMachine->closeMsgBoxOnExit();
-    close();
+    // Closing asks first while a write runs; the busy box goes only when
+    // the window does.
+    if (close())
+        m_stateMachine->closeMsgBoxOnExit();
+}
+
+bool MainWindow::WriteRunning() const
+{
+    const int state = m_stateMachine->GetState();
+    return m_busy == Busy::Write || (state >= 46 && state <= 91);
+}
+
+bool MainWindow::ConfirmQuitDuringWrite()
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                    windowText("A write to the AIS unit is in progress; quitting now can leave its configuration "
+                               "partly written. Quit anyway?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::Close && WriteRunning() && !ConfirmQuitDuringWrite()) {
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- tab row --------------------------------------------------------------------
@@ -934,19 +1057,20 @@ bool MainWindow::ReopenAfterTransfer()
         ShowConnected();
         return true;
     }
+    const QString reason = m_serialController.GetErrorMessage();
+    // The link is gone: the engine, the state machine and the views learn
+    // it as at any disconnect, so the run that waited for the transfer ends
+    // (with its report on show) and nothing is sent into a closed link.
+    // That happens before the box waits for the user.
+    AnnounceLinkClosing();
+    SetWindowState(0);
+    ShowStatusAfterLinkLoss();
+    UpdateWindow();
     QMessageBox::warning(this, windowText("Serial Port Error"),
                          windowText("An error was encountered in trying to open the serial port\n"
                                     "it is probably being used by another application ( %1 ).")
-                             .arg(m_serialController.GetErrorMessage()),
+                             .arg(reason),
                          QMessageBox::Ok);
-    // The link is gone: the engine, the state machine and the views learn
-    // it as at any disconnect, so the run that waited for the transfer ends
-    // and nothing is sent into a closed link.
-    emit AisClosed(&m_aisController);
-    emit SerialClosed(&m_serialController);
-    SetWindowState(0);
-    SetStatusBarReady();
-    UpdateWindow();
     return false;
 }
 

@@ -24,6 +24,7 @@ class GpsStatusTab;
 class OrbicastTab;
 class OtherVesselsTab;
 class QComboBoxDropdown;
+class QLabel;
 class VossikConfigTab;
 class WiFiTab;
 class WiFiTabMorvent;
@@ -84,6 +85,8 @@ signals:
     void launchMorventVdrLogTransfer(QString port, BaudRateType baud);
     void retryFileTransferGet(bool retry);
     void retryFileTransferSet(bool retry);
+    // The status bar's text has changed (its colour with it).
+    void StatusShown(QString text, QColor colour);
 
 public slots:
     void OnOpen();
@@ -135,6 +138,12 @@ private slots:
     void OnSaveFailed();
     // Something the enabled controls depend on changed in the state machine.
     void OnRunChanged();
+    // A progress or error report of the state machine.
+    void OnRunStatus(QString message, QColor colour);
+
+protected:
+    // Asks before the window closes while a write runs.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Why the window is busy (state 4): a write of the configuration, a
@@ -179,7 +188,19 @@ private:
     bool RunMayStart() const;
     // A read or write of the configuration runs, or one of its waits.
     bool RunActive() const;
-    void ShowStatus(const QString &text);
+    void ShowStatus(const QString &text, const QColor &colour = QColor(Qt::black));
+    // An error of the window's own: shown, and kept as the last failure.
+    void ShowError(const QString &text);
+    // After the link went: the failure of the run it cut off stays on show;
+    // otherwise the idle text.
+    void ShowStatusAfterLinkLoss();
+    // The views that a write took out of use, back in use with their edits.
+    void ReturnViewsAfterFailedWrite();
+    // A write (with a network-file send in it) runs on the unit.
+    bool WriteRunning() const;
+    bool ConfirmQuitDuringWrite();
+    // Emits AisClosed and SerialClosed, marking the link as going meanwhile.
+    void AnnounceLinkClosing();
 
     std::unique_ptr<Ui::MainWindow> ui;
 
@@ -221,4 +242,15 @@ private:
     BaudRateType m_handOverBaud = BAUD38400;
     // The window state that UpdateWindow() last showed.
     int m_shownState = -1;
+    // The status bar's text, held in a label of its own: the menus' status
+    // tips come and go without clearing it.
+    QLabel *m_statusLabel = nullptr;
+    // The text of the last run that failed, as shown; empty once something
+    // new has started (a run, a connection, a disconnection).
+    QString m_failureShown;
+    // Set while the views are told that the link goes.
+    bool m_linkClosing = false;
+    // The network-module view was usable when the last write started.
+    bool m_moduleReady = false;
+    bool m_moduleReadyBeforeWrite = false;
 };

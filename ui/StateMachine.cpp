@@ -212,6 +212,13 @@ void StateMachine::StateOnAisClosed(AisController* aisController)
     m_ownAnswer = m_ownTimeout = m_ownFailure = false;
     // A box that says not to disconnect has nothing more to say.
     CloseBusyBox();
+    // A run cut off by the loss of the link ends now, as a failure: nothing
+    // more of it can reach the unit.
+    if (!IsIdle(state))
+        FailRun(m_runIsWrite ? tr("The connection to the AIS was lost during the write; the configuration may be "
+                                  "partly written.")
+                             : tr("The connection to the AIS was lost during the read."),
+                false);
 }
 
 // ---- starting a run ------------------------------------------------------------
@@ -235,6 +242,9 @@ void StateMachine::StartState(int start)
             emit SaveFailed();
         return;
     }
+    // The run counts as started while its views are told so: whoever looks
+    // at the machine then already finds it busy.
+    state = start;
     emit IsReadyChange(false);
     emit IsReadyChangeWiFi(false);
     m_runIsWrite = write;
@@ -575,12 +585,6 @@ void StateMachine::EndState(int step)
     if (state == GetEnd || state == SetEnd)
         FinishRun();
     RunState(state);
-    if (rereadAfterSave) {
-        const bool accessPoint = wifiTabMorvent && wifiTabMorvent->isApModeBeingSet();
-        const bool station = wifiTabMorvent && wifiTabMorvent->isStationModeBeingSet();
-        StartWait(AfterWrite, accessPoint ? m_waits.afterAccessPointWriteMs
-                                          : station ? m_waits.afterStationWriteMs : m_waits.afterWriteMs);
-    }
 }
 
 void StateMachine::FinishRun()
@@ -593,9 +597,16 @@ void StateMachine::FinishRun()
             Status(tr("Ready") + suffix);
         CloseBusyBox();
     } else {
+        // The pause before the read-back belongs to the write: it runs
+        // before anyone hears that the write has ended, so nothing else
+        // starts on the unit in it.
+        rereadAfterSave = true;
+        const bool accessPoint = wifiTabMorvent && wifiTabMorvent->isApModeBeingSet();
+        const bool station = wifiTabMorvent && wifiTabMorvent->isStationModeBeingSet();
+        StartWait(AfterWrite, accessPoint ? m_waits.afterAccessPointWriteMs
+                                          : station ? m_waits.afterStationWriteMs : m_waits.afterWriteMs);
         emit SaveCompleted();
         Status(tr("Configuration saved to the AIS") + suffix);
-        rereadAfterSave = true;
     }
     emit IsReadyChangeWiFi(!wifiNotAccessed);
     wifiNotAccessed = false;
@@ -603,12 +614,12 @@ void StateMachine::FinishRun()
     emit IsReadyChange(true);
 }
 
-void StateMachine::FailRun(const QString& reason)
+void StateMachine::FailRun(const QString& reason, bool lineOpen)
 {
     m_answerGiveUp->stop();
     CancelWaits();
     Status(QLatin1String(kErrorPrefix) + reason, kRed);
-    if (engine)
+    if (engine && lineOpen)
         engine->sendBlankLine();
     state = Failed;
     CloseBusyBox();

@@ -183,7 +183,8 @@ private:
     void IssueRequest(int step);
     void EndState(int step);
     void FinishRun();
-    void FailRun(const QString& reason);
+    // `lineOpen`: false once the link has gone, when nothing more is sent.
+    void FailRun(const QString& reason, bool lineOpen = true);
     void HandleStepTimeout();
     bool RetryAllowed();
     bool TakeOwnAnswer();

@@ -183,6 +183,12 @@ void VossikConfigTab::OnIsReadyChange(bool isReady)
     UpdateTab();
 }
 
+void VossikConfigTab::OnWriteFailed()
+{
+    ready = true;
+    UpdateTab();
+}
+
 void VossikConfigTab::OnSave()
 {
 }

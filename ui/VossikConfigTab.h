@@ -69,6 +69,9 @@ public slots:
     void OnAisOpened(AisController *aisController);
     void OnAisClosed(AisController *aisController);
     void OnIsReadyChange(bool ready);
+    // A write that did not take: the tab is usable again, its edits kept to
+    // be written again.
+    void OnWriteFailed();
     // The window's save and erase reach every editable tab; this one keeps
     // nothing of its own to save or erase.
     void OnSave();

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
@@ -87,7 +88,7 @@ std::unique_ptr<Unit> unitProcess(const QStringList &arguments)
 
 QString statusOf(MainWindow &window)
 {
-    return window.statusBar()->currentMessage();
+    return window.findChild<QLabel *>(QStringLiteral("labelStatusText"))->text();
 }
 
 // Picks the unit's port in the list and connects; true once the read of the
@@ -112,7 +113,7 @@ bool connectTo(MainWindow &window, const Unit &unit, int timeoutMs, qint64 *dete
     // would add its own pauses to every exchange with the unit.
     QEventLoop loop;
     bool ready = false;
-    QMetaObject::Connection s = QObject::connect(window.statusBar(), &QStatusBar::messageChanged, &loop,
+    QMetaObject::Connection s = QObject::connect(&window, &MainWindow::StatusShown, &loop,
                                                  [&](const QString &text) {
         if (detected && text.startsWith(QStringLiteral("Status: Ready"))) {
             ready = true;
