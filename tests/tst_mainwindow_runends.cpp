@@ -250,6 +250,23 @@ private slots:
         QVERIFY(statusLabel()->width() > statusLabel()->fontMetrics().horizontalAdvance(status()));
     }
 
+    // The unit's port goes while nothing runs: the status says so, not
+    // "Ready", and the box gives a reason a user can act on.
+    void lostLineWhileIdleIsShown()
+    {
+        start(profileFor(QStringLiteral("tarvel")));
+        QVERIFY(connectToUnit());
+        unit().hangUp();
+        QVERIFY(QTest::qWaitFor([&] { return m_modals->titles().contains("Error sending to the Serial Port"); }, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->CurrentWindowState(), 0, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(status(), QStringLiteral("Status: The connection to the AIS unit was lost."));
+        QCOMPARE(statusColour(), QColor(Qt::red));
+        const QString box = m_modals->seen.last().text;
+        QVERIFY2(box.startsWith(QStringLiteral("The connection to the AIS unit was lost.\n")), qPrintable(box));
+        QVERIFY2(!box.endsWith(QStringLiteral("Unknown error")), qPrintable(box));
+    }
+
     // The unit's port goes in the middle of a read or a write: the run ends
     // at once and says so; the box says what happened.
     void lostLineEndsTheRun_data()

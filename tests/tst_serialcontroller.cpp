@@ -579,13 +579,16 @@ private slots:
     void lostPortIsReportedAndClosesTheLink_data()
     {
         QTest::addColumn<bool>("ownerCloses");
-        QTest::newRow("owner closes on Closed") << true;
-        QTest::newRow("owner does nothing") << false;
+        QTest::addColumn<bool>("onlyUnitsEnd");
+        QTest::newRow("owner closes on Closed") << true << false;
+        QTest::newRow("owner does nothing") << false << false;
+        QTest::newRow("the unit's end closed") << true << true;
     }
 
     void lostPortIsReportedAndClosesTheLink()
     {
         QFETCH(bool, ownerCloses);
+        QFETCH(bool, onlyUnitsEnd);
         Fixture f;
         QVERIFY(f.open());
         QStringList events;
@@ -600,7 +603,10 @@ private slots:
                 QVERIFY(f.link.Close());
         });
 
-        f.pty.hangUp();
+        if (onlyUnitsEnd)
+            f.pty.closeMaster();
+        else
+            f.pty.hangUp();
         QTRY_VERIFY_WITH_TIMEOUT(!f.link.IsOpen(), 3000);
         QCOMPARE(events, QStringList({"SendError", "Closed"}));
         QVERIFY2(!errorAtReport.isEmpty() && errorAtReport != "Unknown error" && errorAtReport != "No error",

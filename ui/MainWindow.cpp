@@ -535,10 +535,16 @@ void MainWindow::ShowError(const QString &text)
     ShowStatus(text, Qt::red);
 }
 
-void MainWindow::ShowStatusAfterLinkLoss()
+void MainWindow::ShowStatusAfterLinkLoss(bool portLost)
 {
-    if (m_failureShown.isEmpty())
+    // A run the loss cut off has said so already; otherwise the loss itself
+    // is what happened last.
+    if (!m_failureShown.isEmpty())
+        return;
+    if (!portLost)
         SetStatusBarReady();
+    else
+        ShowError(windowText("Status: ") + windowText("The connection to the AIS unit was lost."));
 }
 
 bool MainWindow::RunActive() const
@@ -762,11 +768,13 @@ void MainWindow::OnClosed()
 {
     if (!m_serialController.IsOpen())
         return;
+    // A replay that reached its end closes too; only a port can be lost.
+    const bool lost = !m_serialController.IsFile();
     AnnounceLinkClosing();
     m_serialController.Close();
     SetWindowState(0);
     m_utcField.setText(QStringLiteral("..."));
-    ShowStatusAfterLinkLoss();
+    ShowStatusAfterLinkLoss(lost);
     UpdateWindow();
 }
 
@@ -785,7 +793,11 @@ void MainWindow::OnSendError()
         // loss cut off ends now, and says so.
         OnClosed();
         QString text = windowText("The connection to the AIS unit was lost.");
-        if (!reason.isEmpty())
+        // A line closed at the unit's end often comes with no reason of the
+        // system's at all, only the serial library's placeholder.
+        if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
+            text += QLatin1Char('\n') + windowText("The port was closed at the unit's end, as when it is unplugged or switched off.");
+        else
             text += QLatin1Char('\n') + reason;
         QMessageBox::critical(this, windowText("Error sending to the Serial Port"), text, QMessageBox::Ok);
         return;
@@ -1064,7 +1076,7 @@ bool MainWindow::ReopenAfterTransfer()
     // That happens before the box waits for the user.
     AnnounceLinkClosing();
     SetWindowState(0);
-    ShowStatusAfterLinkLoss();
+    ShowStatusAfterLinkLoss(true);
     UpdateWindow();
     QMessageBox::warning(this, windowText("Serial Port Error"),
                          windowText("An error was encountered in trying to open the serial port\n"
@@ -1135,11 +1147,10 @@ void MainWindow::onStartMorventVdrLogTransfer()
 
 void MainWindow::onEndMorventVdrLogTransfer()
 {
-    if (!m_transferHandOver) {
-        if (QWidget *configuration = m_tabRow->view(TabOrder::Configuration))
-            ui->tabWidget->setCurrentWidget(configuration);
+    // Without a hand-over the port never left the link: the data-log view
+    // stays on show with what it says about the fetch.
+    if (!m_transferHandOver)
         return;
-    }
     if (!ReopenAfterTransfer())
         return;
     LeaveBusy(Busy::Transfer);

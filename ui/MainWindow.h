@@ -193,7 +193,7 @@ private:
     void ShowError(const QString &text);
     // After the link went: the failure of the run it cut off stays on show;
     // otherwise the idle text.
-    void ShowStatusAfterLinkLoss();
+    void ShowStatusAfterLinkLoss(bool portLost);
     // The views that a write took out of use, back in use with their edits.
     void ReturnViewsAfterFailedWrite();
     // A write (with a network-file send in it) runs on the unit.

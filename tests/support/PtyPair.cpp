@@ -160,3 +160,10 @@ void PtyPair::hangUp()
         ::close(m_slave);
     m_master = m_slave = -1;
 }
+
+void PtyPair::closeMaster()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}

@@ -43,6 +43,8 @@ public:
 
     // Hangs up the line: closes the master and the pair's own slave descriptor.
     void hangUp();
+    // Closes only the unit's end, as a unit's process that ends does.
+    void closeMaster();
 
 private:
     int m_master = -1;
