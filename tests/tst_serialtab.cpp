@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -391,6 +392,44 @@ private slots:
         QCOMPARE(rig.display()->toPlainText(), QString("$GPTXT,first*00\n$GPTXT,second*00\n> $PEHX,GPSDATA,,,1*60\n"
                                                        "$GPTXT,third*00\n$GPTXT,fourth*00\n"));
         QCOMPARE(edits.count(), 1);
+    }
+
+    // What the window shows, painted a batch at a time, against the same
+    // window painted afresh: a line left out of the painting, or painted
+    // where it no longer is, shows up as a difference.
+    void displayPaintedAsIfAfresh_data()
+    {
+        QTest::addColumn<int>("batches");
+        QTest::addColumn<int>("linesPerBatch");
+        QTest::newRow("filling the view") << 6 << 3;
+        QTest::newRow("scrolling, fewer lines than the view") << 12 << 7;
+        QTest::newRow("scrolling, more lines than the view") << 3 << 80;
+        QTest::newRow("across a trim") << 2 << 1100;
+    }
+
+    void displayPaintedAsIfAfresh()
+    {
+        QFETCH(int, batches);
+        QFETCH(int, linesPerBatch);
+        Rig rig;
+        QVERIFY(rig.open());
+        QScreen *screen = rig.tab.screen();
+        int line = 0;
+        for (int batch = 0; batch < batches; ++batch) {
+            for (int i = 0; i < linesPerBatch; ++i, ++line)
+                rig.tab.OnDataReceived(QStringLiteral("%1 $GPTXT,01,01,02,%2\n")
+                                           .arg(line, 5, 10, QLatin1Char('0'))
+                                           .arg(QString(line % 60, QLatin1Char('a' + line % 26))));
+            QVERIFY(!rig.shown().isEmpty());
+            // The batch painted before the next comes.
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        const QImage onScreen = screen->grabWindow(rig.tab.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage afresh = rig.tab.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!onScreen.isNull());
+        QCOMPARE(onScreen.size(), afresh.size());
+        QVERIFY(onScreen == afresh);
     }
 
     void linesOfABatchAreOneEdit()

@@ -2,6 +2,7 @@
 
 #include "ui_SerialTab.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QShowEvent>
 #include <QTextCursor>
@@ -21,6 +22,9 @@ QFont DisplayFont()
     QFont font(QStringLiteral("Courier New"));
     // Where that family is missing, a fixed-pitch one rather than the default.
     font.setStyleHint(QFont::TypeWriter);
+    // Plain Latin-1 traffic needs no text shaping, and it is most of what
+    // laying out and painting the display costs.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPixelSize(12);
     return font;
 }
@@ -135,6 +139,10 @@ void SerialTab::AppendToDisplay()
         return;
     QTextDocument *document = ui->textEditReceived->document();
     QTextCursor end(document);
+    // Placed without moving through the text: moving would lay out lines
+    // that may never be shown. Inserting keeps it at the end.
+    const int firstAdded = document->characterCount() - 1;
+    end.setPosition(firstAdded);
     // One edit: the document lays itself out and the view repaints once
     // for the whole batch.
     end.beginEditBlock();
@@ -148,7 +156,6 @@ void SerialTab::AppendToDisplay()
     // cuts are summed and made once.
     int trimmed = 0;
     for (const QString &text : qAsConst(m_pending)) {
-        end.movePosition(QTextCursor::End);
         end.insertText(text);
         if (document->characterCount() - 1 - trimmed > DisplayLimit)
             trimmed += TrimCharacters;
@@ -158,10 +165,28 @@ void SerialTab::AppendToDisplay()
         oldest.setPosition(trimmed, QTextCursor::KeepAnchor);
         oldest.removeSelectedText();
     }
+    // Text added at the end leaves what is above it as it was: the view
+    // moves the pixels it shows when it scrolls and needs to paint only the
+    // new lines, where the layout would have the whole display painted after
+    // an edit of more than one line. A cut at the front moves everything,
+    // and then everything is painted.
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    const bool onlyAdded = trimmed == 0;
+    const bool wasBlocked = layout->blockSignals(onlyAdded);
     end.endEditBlock();
+    layout->blockSignals(wasBlocked);
+    if (onlyAdded)
+        emit layout->documentSizeChanged(layout->documentSize());  // the scroll bar follows
     m_pending.clear();
     m_pendingCharacters = 0;
     MoveViewToEnd();
+    if (onlyAdded) {
+        QTextCursor first(document);
+        first.setPosition(firstAdded);
+        QWidget *viewport = ui->textEditReceived->viewport();
+        const int top = ui->textEditReceived->cursorRect(first).top();
+        viewport->update(QRect(0, top, viewport->width(), viewport->height() - top));
+    }
 }
 
 void SerialTab::MoveViewToEnd()
