@@ -288,11 +288,22 @@ void endFullLine(MainWindow &window, Unit &unit)
     unit.process->waitForFinished(5000);
 }
 
+// The answerer of modal boxes looks for them a hundred times a second, which
+// would count as the program's own load; while measuring, once a second does.
+void answerModalsSlowly(MainWindow &window, bool slowly)
+{
+    if (auto *modals = window.findChild<ModalAnswerer *>()) {
+        if (auto *poll = modals->findChild<QTimer *>())
+            poll->setInterval(slowly ? 1000 : 10);
+    }
+}
+
 int load(MainWindow &window, int seconds, int baud)
 {
     auto unit = fullLine(window, baud);
     if (!unit)
         return 1;
+    answerModalsSlowly(window, true);
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
     // What the program takes from the line, to show the line is full.
     qint64 received = 0;
@@ -314,6 +325,7 @@ int load(MainWindow &window, int seconds, int baud)
                 .arg(100.0 * cpu / elapsed, 0, 'f', 1)
                 .arg(qRound((received - received0) / elapsed)));
     }
+    answerModalsSlowly(window, false);
     endFullLine(window, *unit);
     return 0;
 }
@@ -331,6 +343,7 @@ int rss(MainWindow &window, int seconds, const QString &view, int baud)
         return 1;
     }
     tabs->setCurrentWidget(page);
+    answerModalsSlowly(window, true);
     const int sampleMs = 30000;
     QElapsedTimer wall;
     wall.start();
@@ -340,8 +353,10 @@ int rss(MainWindow &window, int seconds, const QString &view, int baud)
     double cpu0 = cpuSeconds();
     qint64 wall0 = 0;
     say(QStringLiteral("%1 baud, view %2: 0 s RSS %3 kB").arg(baud).arg(view).arg(first));
-    while (wall.elapsed() < seconds * 1000LL) {
-        runFor(int(qMin<qint64>(sampleMs, seconds * 1000LL - wall.elapsed())));
+    for (qint64 done = 0; done < seconds * 1000LL;) {
+        const int step = int(qMin<qint64>(sampleMs, seconds * 1000LL - done));
+        runFor(step);
+        done += step;
         last = residentKb();
         highest = qMax(highest, last);
         const double cpu = cpuSeconds();
@@ -349,7 +364,7 @@ int rss(MainWindow &window, int seconds, const QString &view, int baud)
         say(QStringLiteral("%1 baud, view %2: %3 s RSS %4 kB, CPU %5 % of one core")
                 .arg(baud)
                 .arg(view)
-                .arg(now / 1000)
+                .arg(done / 1000)
                 .arg(last)
                 .arg(100.0 * (cpu - cpu0) * 1000.0 / qMax<qint64>(1, now - wall0), 0, 'f', 1));
         cpu0 = cpu;
@@ -362,6 +377,7 @@ int rss(MainWindow &window, int seconds, const QString &view, int baud)
             .arg(highest)
             .arg(last)
             .arg(wall.elapsed() / 1000));
+    answerModalsSlowly(window, false);
     endFullLine(window, *unit);
     return 0;
 }
