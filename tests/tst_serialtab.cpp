@@ -401,29 +401,36 @@ private slots:
     {
         QTest::addColumn<int>("batches");
         QTest::addColumn<int>("linesPerBatch");
-        QTest::newRow("filling the view") << 6 << 3;
-        QTest::newRow("scrolling, fewer lines than the view") << 12 << 7;
-        QTest::newRow("scrolling, more lines than the view") << 3 << 80;
-        QTest::newRow("across a trim") << 2 << 1100;
+        QTest::addColumn<bool>("trimmed");
+        QTest::newRow("filling the view") << 6 << 3 << false;
+        QTest::newRow("scrolling, fewer lines than the view") << 12 << 7 << false;
+        QTest::newRow("scrolling, more lines than the view") << 3 << 80 << false;
+        QTest::newRow("across a trim") << 3 << 8000 << true;
     }
 
     void displayPaintedAsIfAfresh()
     {
         QFETCH(int, batches);
         QFETCH(int, linesPerBatch);
+        QFETCH(bool, trimmed);
         Rig rig;
         QVERIFY(rig.open());
         QScreen *screen = rig.tab.screen();
         int line = 0;
+        qint64 fed = 0;
         for (int batch = 0; batch < batches; ++batch) {
-            for (int i = 0; i < linesPerBatch; ++i, ++line)
-                rig.tab.OnDataReceived(QStringLiteral("%1 $GPTXT,01,01,02,%2\n")
-                                           .arg(line, 5, 10, QLatin1Char('0'))
-                                           .arg(QString(line % 60, QLatin1Char('a' + line % 26))));
+            for (int i = 0; i < linesPerBatch; ++i, ++line) {
+                const QString text = QStringLiteral("%1 $GPTXT,01,01,02,%2\n")
+                                         .arg(line, 5, 10, QLatin1Char('0'))
+                                         .arg(QString(line % 60, QLatin1Char('a' + line % 26)));
+                rig.tab.OnDataReceived(text);
+                fed += text.size();
+            }
             QVERIFY(!rig.shown().isEmpty());
             // The batch painted before the next comes.
             QCoreApplication::processEvents();
         }
+        QCOMPARE(rig.shown().size() < fed, trimmed);
         QCoreApplication::processEvents();
         const QImage onScreen = screen->grabWindow(rig.tab.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage afresh = rig.tab.grab().toImage().convertToFormat(QImage::Format_RGB32);
