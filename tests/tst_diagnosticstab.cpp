@@ -320,6 +320,37 @@ private slots:
         QCOMPARE(silent->text(), QString(silentDown ? "Stop Silent Mode" : "Silent Mode"));
     }
 
+    // The unit is asked for its lamps four times a second; the same answer
+    // again draws nothing, a changed one draws the lamp that changed.
+    void unchangedLampsNotDrawnAgain()
+    {
+        DiagnosticsTab tab;
+        tab.OnAISDeviceType(1, 0, QString());
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        tab.OnLEDs(4);
+        struct PaintCounter : QObject
+        {
+            QStringList painted;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted << watched->objectName();
+                return false;
+            }
+        } counter;
+        QCoreApplication::processEvents();
+        for (const char *name : {"redLed", "yellowLed", "greenLed", "blueLed"})
+            child<QLed>(tab, name)->installEventFilter(&counter);
+        for (int i = 0; i < 5; ++i) {
+            tab.OnLEDs(4);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(counter.painted, QStringList());
+        tab.OnLEDs(5);
+        QTRY_COMPARE(counter.painted, QStringList{"redLed"});
+    }
+
     void silentButton_data()
     {
         QTest::addColumn<int>("kind");

@@ -513,6 +513,44 @@ private slots:
         QCOMPARE(pixel(2.2, 10), qRgb(255, 255, 255));
     }
 
+    // Hidden, the chart keeps its bars current but is not drawn; shown
+    // again, it shows the newest report as a chart drawn afresh does.
+    void chartDrawnOnlyWhileShown()
+    {
+        GpsStatusTab tab;
+        tab.resize(870, 480);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        SatelliteData first;
+        fill(first, "G3:20 G5:45u");
+        report(tab, &first);
+        auto *canvas = qobject_cast<QwtPlotCanvas *>(plotOf(tab)->canvas());
+        QVERIFY(canvas);
+        QTRY_VERIFY(canvas->backingStore() && !canvas->backingStore()->isNull());
+        const QImage firstPicture = canvas->backingStore()->toImage();
+
+        tab.hide();
+        SatelliteData second;
+        fill(second, "G7:30u G9:50 G11:25");
+        report(tab, &second);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(barsOf(tab), QString("0:gpsU:30 1:gps:50 2:gps:25"));
+        QCOMPARE(labelsOf(tab), QString("0:7 1:9 2:11"));
+        // The canvas still holds the picture of the first report: nothing was drawn.
+        QVERIFY(!canvas->backingStore()->isNull());
+        QVERIFY(canvas->backingStore()->toImage() == firstPicture);
+
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        GpsStatusTab afresh;
+        afresh.resize(870, 480);
+        afresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&afresh));
+        report(afresh, &second);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(tab.grab().toImage() == afresh.grab().toImage());
+    }
+
     // The engine's reports reach the tab while the link is open, and the
     // unit is asked for all of its GNSS sentences while the tab is current.
     void onTheFakeUnit()

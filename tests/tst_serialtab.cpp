@@ -2,8 +2,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 #include "PtyPair.h"
@@ -49,7 +52,16 @@ struct Rig
     QLineEdit *line() { return tab.findChild<QLineEdit *>("lineSend"); }
     QToolButton *button(const char *name) { return tab.findChild<QToolButton *>(name); }
     QLabel *error() { return tab.findChild<QLabel *>("labelSendError"); }
-    QString shown() { return tab.findChild<QPlainTextEdit *>("textEditReceived")->toPlainText(); }
+    QPlainTextEdit *display() { return tab.findChild<QPlainTextEdit *>("textEditReceived"); }
+    // The display once the text that the tab has taken is in it: while the
+    // tab is on show, a batch waits on its timer.
+    QString shown()
+    {
+        QTimer *batch = tab.findChild<QTimer *>("batchTimer");
+        if (!batch || !QTest::qWaitFor([batch] { return !batch->isActive(); }, 3000))
+            return QStringLiteral("(text never reached the display)");
+        return display()->toPlainText();
+    }
 
     // Types the text into the line and clicks Send.
     void typeAndSend(const QString &text)
@@ -321,15 +333,21 @@ private slots:
     void displayTrimmedAtItsLimit_data()
     {
         QTest::addColumn<bool>("sent");
-        QTest::newRow("received lines") << false;
-        QTest::newRow("sent lines") << true;
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("received lines") << false << false;
+        QTest::newRow("sent lines") << true << false;
+        // Gathered in large batches, and the rest on show.
+        QTest::newRow("received lines, tab hidden") << false << true;
     }
 
     void displayTrimmedAtItsLimit()
     {
         QFETCH(bool, sent);
+        QFETCH(bool, hidden);
         Rig rig;
         QVERIFY(rig.open());
+        if (hidden)
+            rig.tab.hide();
         // The display as it must be: past the limit, its oldest characters go.
         QString expected;
         for (int i = 0; i < 1300; ++i) {
@@ -346,8 +364,118 @@ private slots:
                 expected.remove(0, SerialTab::TrimCharacters);
         }
         QVERIFY(rig.pty.waitUntilTaken());
+        if (hidden) {
+            QTRY_VERIFY(rig.display()->document()->characterCount() > SerialTab::DisplayLimit / 2);
+            rig.tab.show();
+        }
         QTRY_COMPARE(rig.shown().size(), expected.size());
         QCOMPARE(rig.shown(), expected);
+    }
+
+    void textWhileHiddenShownInOrderOnShow()
+    {
+        Rig rig;
+        QVERIFY(rig.open());
+        QVERIFY(rig.feedLine("$GPTXT,first*00\r\n"));
+        QCOMPARE(rig.shown(), QString("$GPTXT,first*00\n"));
+        rig.tab.hide();
+        QSignalSpy edits(rig.display()->document(), &QTextDocument::contentsChange);
+        QVERIFY(rig.feedLine("$GPTXT,second*00\r\n"));
+        rig.typeAndSend("$PEHX,GPSDATA,,,1");
+        QCOMPARE(rig.wire(), QByteArray("$PEHX,GPSDATA,,,1*60\n"));
+        QSignalSpy taken(&rig.link, &SerialController::ReceivedForDisplay);
+        QVERIFY(rig.pty.write("$GPTXT,third*00\r\n$GPTXT,fourth*00\r\n"));
+        QTRY_COMPARE(taken.count(), 2);
+        // Nobody looks: the display is left alone.
+        QCOMPARE(edits.count(), 0);
+        rig.tab.show();
+        QCOMPARE(rig.display()->toPlainText(), QString("$GPTXT,first*00\n$GPTXT,second*00\n> $PEHX,GPSDATA,,,1*60\n"
+                                                       "$GPTXT,third*00\n$GPTXT,fourth*00\n"));
+        QCOMPARE(edits.count(), 1);
+    }
+
+    // What the window shows, painted a batch at a time, against the same
+    // window painted afresh: a line left out of the painting, or painted
+    // where it no longer is, shows up as a difference.
+    void displayPaintedAsIfAfresh_data()
+    {
+        QTest::addColumn<int>("batches");
+        QTest::addColumn<int>("linesPerBatch");
+        QTest::addColumn<bool>("trimmed");
+        QTest::newRow("filling the view") << 6 << 3 << false;
+        QTest::newRow("scrolling, fewer lines than the view") << 12 << 7 << false;
+        QTest::newRow("scrolling, more lines than the view") << 3 << 80 << false;
+        QTest::newRow("across a trim") << 3 << 8000 << true;
+    }
+
+    void displayPaintedAsIfAfresh()
+    {
+        QFETCH(int, batches);
+        QFETCH(int, linesPerBatch);
+        QFETCH(bool, trimmed);
+        Rig rig;
+        QVERIFY(rig.open());
+        QScreen *screen = rig.tab.screen();
+        int line = 0;
+        qint64 fed = 0;
+        for (int batch = 0; batch < batches; ++batch) {
+            for (int i = 0; i < linesPerBatch; ++i, ++line) {
+                const QString text = QStringLiteral("%1 $GPTXT,01,01,02,%2\n")
+                                         .arg(line, 5, 10, QLatin1Char('0'))
+                                         .arg(QString(line % 60, QLatin1Char('a' + line % 26)));
+                rig.tab.OnDataReceived(text);
+                fed += text.size();
+            }
+            QVERIFY(!rig.shown().isEmpty());
+            // The batch painted before the next comes.
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(rig.shown().size() < fed, trimmed);
+        QCoreApplication::processEvents();
+        const QImage onScreen = screen->grabWindow(rig.tab.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage afresh = rig.tab.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!onScreen.isNull());
+        QCOMPARE(onScreen.size(), afresh.size());
+        QVERIFY(onScreen == afresh);
+    }
+
+    void linesOfABatchAreOneEdit()
+    {
+        Rig rig;
+        QVERIFY(rig.open());
+        QPlainTextEdit *display = rig.display();
+        QSignalSpy edits(display->document(), &QTextDocument::contentsChange);
+        // Paints of the display, counted once the window has settled.
+        QVERIFY(rig.feedLine("$GPTXT,settle*00\r\n"));
+        QVERIFY(!rig.shown().isEmpty());
+        QCoreApplication::processEvents();
+        edits.clear();
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } counter;
+        display->viewport()->installEventFilter(&counter);
+        // Lines as the link hands them out, each read letting the event loop run.
+        QString expected = rig.display()->toPlainText();
+        const int lines = 40;
+        for (int i = 0; i < lines; ++i) {
+            const QString line = QStringLiteral("$GPTXT,%1*00\n").arg(i);
+            rig.tab.OnDataReceived(line);
+            expected += line;
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(rig.shown(), expected);
+        QTRY_VERIFY(counter.paints > 0);
+        // One batch, unless the machine stalled for a whole batch interval
+        // in the middle: far fewer edits and paints than lines either way.
+        QVERIFY2(edits.count() <= 3, qPrintable(QString::number(edits.count())));
+        QVERIFY2(counter.paints <= edits.count() + 1, qPrintable(QString::number(counter.paints)));
     }
 
     void logButton()

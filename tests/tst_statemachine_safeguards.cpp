@@ -397,6 +397,8 @@ private slots:
         const QStringList lines = rig.lines();
         QVERIFY(lines.contains("set wlan pass gull wings 42"));
         QVERIFY(lines.contains("set apmode passphrase tide table 7"));
+        // A hidden view holds its text back until it is shown.
+        serialView.show();
         const QString view = serialView.findChild<QPlainTextEdit*>("textEditReceived")->toPlainText();
         QVERIFY(view.contains("set wlan pass " + RedactionMask()));
         QVERIFY(view.contains("Passphrase=" + RedactionMask()));

@@ -455,7 +455,9 @@ void DiagnosticsTab::SetLed(AisController::LEDBits bit, bool on)
     default:
         return;
     }
-    led->setValue(on);
+    // Asked four times a second: a lamp that stays as it is is not drawn again.
+    if (led->value() != on)
+        led->setValue(on);
     led->setToolTip(name + (on ? tr(" ON") : tr(" OFF")));
 }
 

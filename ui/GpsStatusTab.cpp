@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVector>
 
@@ -495,8 +496,23 @@ void GpsStatusTab::ShowSbasKey(bool show)
     ui->labelOrange->setVisible(show);
 }
 
+void GpsStatusTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (refreshWanted)
+        Refresh();
+}
+
 void GpsStatusTab::Refresh()
 {
+    // The bars, labels and scales are kept current; laying out and drawing
+    // them can wait for someone to look.
+    if (!isVisible()) {
+        plot->updateAxes();
+        refreshWanted = true;
+        return;
+    }
+    refreshWanted = false;
     plot->replot();
     // The axis does not redraw by itself when only its labels changed.
     plot->axisWidget(QwtPlot::xBottom)->update();

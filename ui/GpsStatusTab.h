@@ -13,6 +13,7 @@
 class GpsData;
 class GpsScaleDraw;
 class HistogramItem;
+class QShowEvent;
 class QTimer;
 class QwtPlot;
 
@@ -52,6 +53,9 @@ public slots:
     void TabSelected();
     void TabDeselected();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // The sentence bits of the temporary GNSS output while the tab is
     // current, and the output the unit goes back to.
@@ -72,6 +76,7 @@ private:
     void ShowKeyRows(unsigned int constellations);
     void ShowSbasKey(bool show);
     bool Counts(const SatelliteData *satelliteData, int index, SatelliteData::Satellite &satellite) const;
+    // Draws the chart anew; while the tab is hidden, only once it is shown.
     void Refresh();
 
     std::unique_ptr<Ui::GpsStatusTab> ui;
@@ -88,4 +93,5 @@ private:
     QPointer<SatelliteData> pendingSatellites;
     QTimer *fixTimer = nullptr;
     QPointer<GpsData> pendingFix;
+    bool refreshWanted = false;
 };

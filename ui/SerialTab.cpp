@@ -2,9 +2,12 @@
 
 #include "ui_SerialTab.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "Quaymark2Application.h"
 #include "SerialController.h"
@@ -19,6 +22,9 @@ QFont DisplayFont()
     QFont font(QStringLiteral("Courier New"));
     // Where that family is missing, a fixed-pitch one rather than the default.
     font.setStyleHint(QFont::TypeWriter);
+    // Plain Latin-1 traffic needs no text shaping, and it is most of what
+    // laying out and painting the display costs.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPixelSize(12);
     return font;
 }
@@ -34,6 +40,11 @@ SerialTab::SerialTab(QWidget *parent)
     ui->textEditReceived->setFont(DisplayFont());
     ui->lineSend->setFont(DisplayFont());
     ui->labelSendError->hide();
+    m_batchTimer = new QTimer(this);
+    m_batchTimer->setObjectName(QStringLiteral("batchTimer"));
+    m_batchTimer->setSingleShot(true);
+    m_batchTimer->setInterval(BatchIntervalMs);
+    connect(m_batchTimer, &QTimer::timeout, this, &SerialTab::AppendToDisplay);
     if (const Quaymark2Application *app = Quaymark2Application::instance())
         m_showSent = app->ShowTransmit();
     UpdateTab();
@@ -98,25 +109,83 @@ void SerialTab::Show(const QString &text)
             m_pauseBuffer += text;
         return;
     }
-    AppendToDisplay(text);
+    Queue(text);
 }
 
-void SerialTab::AppendToDisplay(const QString &text)
+void SerialTab::Queue(const QString &text)
 {
+    m_pending.append(text);
+    m_pendingCharacters += text.size();
+    if (!isVisible()) {
+        // Nobody looks: gather until the tab is shown, but not without bound.
+        if (m_pendingCharacters >= HiddenBatchCharacters)
+            AppendToDisplay();
+        return;
+    }
+    if (!m_batchTimer->isActive())
+        m_batchTimer->start();
+}
+
+void SerialTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    AppendToDisplay();
+}
+
+void SerialTab::AppendToDisplay()
+{
+    m_batchTimer->stop();
+    if (m_pending.isEmpty())
+        return;
     QTextDocument *document = ui->textEditReceived->document();
     QTextCursor end(document);
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
-    MoveViewToEnd();
+    // Placed without moving through the text: moving would lay out lines
+    // that may never be shown. Inserting keeps it at the end.
+    const int firstAdded = document->characterCount() - 1;
+    end.setPosition(firstAdded);
+    // One edit: the document lays itself out and the view repaints once
+    // for the whole batch.
+    end.beginEditBlock();
+    // Each piece is inserted on its own: joined, a CR ending one piece and
+    // the LF starting the next would become one line end instead of two.
     // The document counts its characters as it changes, so asking is cheap;
-    // it counts one paragraph separator more than it shows. Trimming every
-    // append beyond the limit, sent lines and released pauses included,
-    // keeps the display bounded whatever the mix of traffic.
-    if (document->characterCount() - 1 > DisplayLimit) {
+    // it counts one paragraph separator more than it shows. Trimming after
+    // every piece beyond the limit, sent lines and released pauses included,
+    // keeps the display bounded whatever the mix of traffic. Cutting from
+    // the front and appending at the end do not disturb each other, so the
+    // cuts are summed and made once.
+    int trimmed = 0;
+    for (const QString &text : qAsConst(m_pending)) {
+        end.insertText(text);
+        if (document->characterCount() - 1 - trimmed > DisplayLimit)
+            trimmed += TrimCharacters;
+    }
+    if (trimmed > 0) {
         QTextCursor oldest(document);
-        oldest.setPosition(TrimCharacters, QTextCursor::KeepAnchor);
+        oldest.setPosition(trimmed, QTextCursor::KeepAnchor);
         oldest.removeSelectedText();
-        MoveViewToEnd();
+    }
+    // Text added at the end leaves what is above it as it was: the view
+    // moves the pixels it shows when it scrolls and needs to paint only the
+    // new lines, where the layout would have the whole display painted after
+    // an edit of more than one line. A cut at the front moves everything,
+    // and then everything is painted.
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    const bool onlyAdded = trimmed == 0;
+    const bool wasBlocked = layout->blockSignals(onlyAdded);
+    end.endEditBlock();
+    layout->blockSignals(wasBlocked);
+    if (onlyAdded)
+        emit layout->documentSizeChanged(layout->documentSize());  // the scroll bar follows
+    m_pending.clear();
+    m_pendingCharacters = 0;
+    MoveViewToEnd();
+    if (onlyAdded) {
+        QTextCursor first(document);
+        first.setPosition(firstAdded);
+        QWidget *viewport = ui->textEditReceived->viewport();
+        const int top = ui->textEditReceived->cursorRect(first).top();
+        viewport->update(QRect(0, top, viewport->width(), viewport->height() - top));
     }
 }
 
@@ -175,10 +244,14 @@ void SerialTab::OnSendEdited(QString text)
 
 void SerialTab::OnPause()
 {
-    if (ui->toolButtonPause->isChecked())
+    if (ui->toolButtonPause->isChecked()) {
+        // What came before the pause is shown before the display freezes.
+        AppendToDisplay();
         return;
+    }
     if (!m_pauseBuffer.isEmpty())
-        AppendToDisplay(m_pauseBuffer);
+        m_pending.append(m_pauseBuffer);
+    AppendToDisplay();
     MoveViewToEnd();
     // Gives the memory back as well: the buffer may have held half a million characters.
     m_pauseBuffer = QString();

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
 
+class QShowEvent;
+class QTimer;
 class SerialController;
 
 namespace Ui {
@@ -23,6 +26,12 @@ class SerialTab;
 // The display keeps a bounded amount of text: past DisplayLimit characters
 // its oldest TrimCharacters go. While paused, traffic is held back up to
 // about PauseBufferLimit characters and shown on release.
+//
+// Text reaches the display in batches, one layout and one repaint for all
+// the lines of a batch: at most BatchIntervalMs after the first of them
+// while the tab is on show. While it is hidden, text waits until the tab is
+// shown, or until HiddenBatchCharacters have gathered. The display ends up
+// exactly as if each line had been appended and trimmed on its own.
 class SerialTab : public QWidget
 {
     Q_OBJECT
@@ -32,6 +41,8 @@ public:
     static constexpr int TrimCharacters = 100000;
     // Held-back text is taken while the buffer holds at most this many characters.
     static constexpr int PauseBufferLimit = 499999;
+    static constexpr int BatchIntervalMs = 100;
+    static constexpr int HiddenBatchCharacters = 100000;
 
     explicit SerialTab(QWidget *parent = nullptr);
     ~SerialTab() override;
@@ -56,9 +67,13 @@ public slots:
     void OnSaveToLog();
     void setSaveToLogChecked(bool checked);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void Show(const QString &text);
-    void AppendToDisplay(const QString &text);
+    void Queue(const QString &text);
+    void AppendToDisplay();
     void MoveViewToEnd();
 
     std::unique_ptr<Ui::SerialTab> ui;
@@ -66,4 +81,8 @@ private:
     bool m_showSent = false;
     bool m_rawMode = false;
     QString m_pauseBuffer;
+    // Text taken by the display and not yet in it, in order of arrival.
+    QStringList m_pending;
+    int m_pendingCharacters = 0;
+    QTimer *m_batchTimer = nullptr;
 };

@@ -6,6 +6,10 @@
 //   windowdriver load SECONDS [BAUD]
 //                               CPU of the program while connected to a unit
 //                               that fills its line (a fakeunit process)
+//   windowdriver rss SECONDS VIEW [BAUD]
+//                               the program's resident memory and CPU every
+//                               30 seconds on one view (its object name, such
+//                               as tabSerialData), the unit filling its line
 //
 // Prints one line per result. Runs on any platform plugin (offscreen, or a
 // display such as xvfb-run's).
@@ -16,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -244,7 +249,22 @@ double cpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-int load(MainWindow &window, int seconds, int baud)
+// The program's resident memory in kB, as the kernel counts it.
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A fakeunit process with 3000 stations filling its line at `baud`, and the
+// program connected to it; null after saying why not.
+std::unique_ptr<Unit> fullLine(MainWindow &window, int baud)
 {
     QStringList arguments = {QStringLiteral("--traffic"), QStringLiteral("3000"), QStringLiteral("--full-rate"),
                              QStringLiteral("--baud"), QString::number(baud)};
@@ -253,12 +273,38 @@ int load(MainWindow &window, int seconds, int baud)
     auto unit = unitProcess(arguments);
     if (!unit) {
         say(QStringLiteral("cannot start fakeunit"));
-        return 1;
+        return nullptr;
     }
     if (!connectTo(window, *unit, 120000)) {
         say(QStringLiteral("no \"Ready\" (%1)").arg(statusOf(window)));
-        return 1;
+        return nullptr;
     }
+    return unit;
+}
+
+void endFullLine(MainWindow &window, Unit &unit)
+{
+    disconnectFrom(window);
+    unit.process->terminate();
+    unit.process->waitForFinished(5000);
+}
+
+// The answerer of modal boxes looks for them a hundred times a second, which
+// would count as the program's own load; while measuring, once a second does.
+void answerModalsSlowly(MainWindow &window, bool slowly)
+{
+    if (auto *modals = window.findChild<ModalAnswerer *>()) {
+        if (auto *poll = modals->findChild<QTimer *>())
+            poll->setInterval(slowly ? 1000 : 10);
+    }
+}
+
+int load(MainWindow &window, int seconds, int baud)
+{
+    auto unit = fullLine(window, baud);
+    if (!unit)
+        return 1;
+    answerModalsSlowly(window, true);
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
     // What the program takes from the line, to show the line is full.
     qint64 received = 0;
@@ -280,9 +326,60 @@ int load(MainWindow &window, int seconds, int baud)
                 .arg(100.0 * cpu / elapsed, 0, 'f', 1)
                 .arg(qRound((received - received0) / elapsed)));
     }
-    disconnectFrom(window);
-    unit->process->terminate();
-    unit->process->waitForFinished(5000);
+    answerModalsSlowly(window, false);
+    endFullLine(window, *unit);
+    return 0;
+}
+
+int rss(MainWindow &window, int seconds, const QString &view, int baud)
+{
+    auto unit = fullLine(window, baud);
+    if (!unit)
+        return 1;
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QWidget *page = tabs->findChild<QWidget *>(view);
+    if (!page || tabs->indexOf(page) < 0) {
+        say(QStringLiteral("no view %1").arg(view));
+        endFullLine(window, *unit);
+        return 1;
+    }
+    tabs->setCurrentWidget(page);
+    answerModalsSlowly(window, true);
+    const int sampleMs = 30000;
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 first = residentKb();
+    qint64 highest = first;
+    qint64 last = first;
+    double cpu0 = cpuSeconds();
+    qint64 wall0 = 0;
+    say(QStringLiteral("%1 baud, view %2: 0 s RSS %3 kB").arg(baud).arg(view).arg(first));
+    for (qint64 done = 0; done < seconds * 1000LL;) {
+        const int step = int(qMin<qint64>(sampleMs, seconds * 1000LL - done));
+        runFor(step);
+        done += step;
+        last = residentKb();
+        highest = qMax(highest, last);
+        const double cpu = cpuSeconds();
+        const qint64 now = wall.elapsed();
+        say(QStringLiteral("%1 baud, view %2: %3 s RSS %4 kB, CPU %5 % of one core")
+                .arg(baud)
+                .arg(view)
+                .arg(done / 1000)
+                .arg(last)
+                .arg(100.0 * (cpu - cpu0) * 1000.0 / qMax<qint64>(1, now - wall0), 0, 'f', 1));
+        cpu0 = cpu;
+        wall0 = now;
+    }
+    say(QStringLiteral("%1 baud, view %2: RSS first %3 kB, highest %4 kB, last %5 kB over %6 s")
+            .arg(baud)
+            .arg(view)
+            .arg(first)
+            .arg(highest)
+            .arg(last)
+            .arg(wall.elapsed() / 1000));
+    answerModalsSlowly(window, false);
+    endFullLine(window, *unit);
     return 0;
 }
 
@@ -316,8 +413,10 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const QString mode = arguments.value(0);
-    if (mode != QLatin1String("shots") && mode != QLatin1String("timing") && mode != QLatin1String("load")) {
-        std::fprintf(stderr, "usage: windowdriver shots DIR | timing [RUNS] | load SECONDS [BAUD]\n");
+    if (mode != QLatin1String("shots") && mode != QLatin1String("timing") && mode != QLatin1String("load")
+        && mode != QLatin1String("rss")) {
+        std::fprintf(stderr, "usage: windowdriver shots DIR | timing [RUNS] | load SECONDS [BAUD] | "
+                             "rss SECONDS VIEW [BAUD]\n");
         return 2;
     }
 
@@ -339,9 +438,12 @@ int main(int argc, char *argv[])
                 result = shots(window, arguments.value(1, QStringLiteral("screenshots")));
             else if (mode == QLatin1String("timing"))
                 result = timing(window, arguments.value(1, QStringLiteral("3")).toInt());
-            else
+            else if (mode == QLatin1String("load"))
                 result = load(window, arguments.value(1, QStringLiteral("10")).toInt(),
                               arguments.value(2, QStringLiteral("38400")).toInt());
+            else
+                result = rss(window, arguments.value(1, QStringLiteral("600")).toInt(), arguments.value(2),
+                             arguments.value(3, QStringLiteral("115200")).toInt());
             QCoreApplication::exit(0);
         });
     });
