@@ -250,6 +250,22 @@ private slots:
         QVERIFY(statusLabel()->width() > statusLabel()->fontMetrics().horizontalAdvance(status()));
     }
 
+    // A report longer than the bar is wide is shown whole, on more lines,
+    // at the window's default size.
+    void longStatusIsShownWhole()
+    {
+        start(profileFor(QStringLiteral("tarvel")));
+        m_window->resize(892, 680);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QString text = QStringLiteral("No AIS unit has answered on AIS Virtual COM Port (tried 38400, 115200, "
+                                            "4800, 9600 and 19200 baud); still trying.");
+        m_window->OnStatusMessage(text, Qt::red);
+        QTRY_VERIFY(statusLabel()->height() >= statusLabel()->heightForWidth(statusLabel()->width()));
+        QVERIFY(statusLabel()->heightForWidth(statusLabel()->width()) > statusLabel()->fontMetrics().height());
+        QVERIFY(statusLabel()->geometry().right() <= m_window->statusBar()->width());
+    }
+
     // The unit's port goes while nothing runs: the status says so, not
     // "Ready", and the box gives a reason a user can act on.
     void lostLineWhileIdleIsShown()

@@ -79,8 +79,12 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     m_statusLabel = new QLabel(statusBar());
     m_statusLabel->setObjectName(QStringLiteral("labelStatusText"));
     m_statusLabel->setTextFormat(Qt::PlainText);
-    // A long text is cut at the bar's end rather than widening the window.
-    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long text goes on a second line rather than widening the window or
+    // being cut at the bar's end.
+    m_statusLabel->setWordWrap(true);
+    QSizePolicy statusPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPolicy.setHeightForWidth(true);
+    m_statusLabel->setSizePolicy(statusPolicy);
     statusBar()->addWidget(m_statusLabel, 1);
 
     m_utcField.setObjectName(QStringLiteral("lineEditUtc"));
