@@ -20,17 +20,19 @@ class OtherVesselsTab;
 }
 
 // The AIS stations the unit receives, one row each, optionally led by the
-// own vessel, filtered by the beginning of the MMSI. The whole table is
-// drawn again once a second and soon after each report of the engine.
+// own vessel, filtered by the beginning of the MMSI. The table is brought up
+// to date once a second and soon after the engine's reports, while it is on
+// screen, and at once when it comes on screen; only the cells that changed
+// are written and only those in sight are painted again.
 class OtherVesselsTab : public QWidget
 {
     Q_OBJECT
 
 public:
     // Reports closer together than this are drawn together: a busy channel
-    // brings dozens a second, and one redraw of a large table takes
-    // milliseconds of the window's time.
-    static const int MinReportRedrawSpacingMs = 200;
+    // brings dozens a second, more than anyone can read, and each redraw
+    // of a large table takes the window's time.
+    static const int MinReportRedrawSpacingMs = 500;
     static const int RedrawIntervalMs = 1000;
     static const int ColumnCount = 11;
 
@@ -49,7 +51,21 @@ public slots:
     void OnTimeout();
     void on_lineEdit_MMSI_filter_textEdited(const QString &text);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Range and bearing as measured from one own position to one station
+    // position; measured again only when either moves.
+    struct Measure {
+        bool valid = false;
+        double fromLatitude = 0.0;
+        double fromLongitude = 0.0;
+        double toLatitude = 0.0;
+        double toLongitude = 0.0;
+        double range = 0.0;
+        double bearing = 0.0;
+    };
     // What the cells of one row show.
     struct Cells {
         QString text[4];       // MMSI, name, call sign, class
@@ -70,6 +86,8 @@ private:
         double latitude = 0.0;
         double longitude = 0.0;
         unsigned seenIn = 0;  // the redraw that last wanted this row
+        unsigned changed = 0; // the columns written by that redraw, a bit each
+        Measure measure;
     };
     struct Wanted {
         QString key;
@@ -79,15 +97,21 @@ private:
         bool hasPosition = false;
         double latitude = 0.0;
         double longitude = 0.0;
+        Measure measure;
     };
 
+    // Drawn only where someone can see it: within a window, while this is
+    // the view shown; on its own (no window around it), always.
+    bool OnScreen() const;
     void Redraw();
+    void RepaintChanged();
+    bool InSortOrder(int column, Qt::SortOrder order) const;
     void Rebuild(QVector<Wanted> &wanted);
     void NotePlaces(int stations);
     Cells MakeCells(const QString &mmsi, int type, double sog, double cog, const QString &name,
                     const QString &callSign, const GeoPosition *position, double range, double bearing,
                     qint64 ageSeconds, const Row *row, Wanted &wanted) const;
-    void Write(Row &row, Cells &&cells, bool all, QVector<bool> &written);
+    void Write(Row &row, Cells &&cells, bool all);
     static bool SameInColumn(const Cells &a, const Cells &b, int column);
     QTableWidgetItem *NewCell(int column) const;
 
@@ -103,8 +127,8 @@ private:
     struct KeyHash {
         size_t operator()(const QString &key) const { return qHash(key); }
     };
-    // The rows by the MMSI they show (references stay valid while rows
-    // are added); rowsValid false when the table must be built anew.
+    // The rows by the text of their MMSI cell (references stay valid while
+    // rows are added); rowsValid false when the table must be built anew.
     std::unordered_map<QString, Row, KeyHash> rows;
     bool rowsValid = false;
     unsigned redraws = 0;
