@@ -280,6 +280,23 @@ void OtherVesselsTab::Write(Row &row, Cells &&cells, bool all)
     row.cells = std::move(cells);
 }
 
+bool OtherVesselsTab::Source::operator==(const Source &other) const
+{
+    return type == other.type && sog == other.sog && cog == other.cog && hasPosition == other.hasPosition
+           && latitude == other.latitude && longitude == other.longitude && range == other.range
+           && bearing == other.bearing && name == other.name && callSign == other.callSign;
+}
+
+void OtherVesselsTab::WriteAge(Row &row, int age)
+{
+    row.changed = 0;
+    if (row.cells.age == age)
+        return;
+    row.items[ColumnAge]->setData(Qt::DisplayRole, age);
+    row.cells.age = age;
+    row.changed = 1u << ColumnAge;
+}
+
 void OtherVesselsTab::Redraw()
 {
     reportTimer->stop();
@@ -359,9 +376,26 @@ void OtherVesselsTab::Redraw()
             measure.range = vesselData->GetOtherVesselRange(i);
             measure.bearing = measure.range > kBearingMinimumRangeNm ? vesselData->GetOtherVesselBearing(i) : 0.0;
         }
-        entry.cells = MakeCells(vessel.mmsi, vessel.type, vessel.sog, vessel.cog, vessel.name, vessel.callSign, to,
-                                measure.range, measure.bearing, vessel.lastUpdate.elapsed() / 1000, entry.row,
-                                entry);
+        Source &source = entry.source;
+        source.type = vessel.type;
+        // To two decimals, as shown: a station moves a little every second.
+        source.sog = TwoDecimals(vessel.sog);
+        source.cog = TwoDecimals(vessel.cog);
+        source.name = vessel.name;
+        source.callSign = vessel.callSign;
+        source.hasPosition = to;
+        source.latitude = to ? to->Latitude() : 0.0;
+        source.longitude = to ? to->Longitude() : 0.0;
+        source.range = TwoDecimals(measure.range);
+        source.bearing = TwoDecimals(measure.bearing);
+        const qint64 age = vessel.lastUpdate.elapsed() / 1000;
+        if (rowsValid && entry.row && entry.row->source == source) {
+            entry.unchanged = true;
+            entry.age = int(age);
+        } else {
+            entry.cells = MakeCells(vessel.mmsi, vessel.type, vessel.sog, vessel.cog, vessel.name, vessel.callSign,
+                                    to, measure.range, measure.bearing, age, entry.row, entry);
+        }
         wanted.append(std::move(entry));
     }
 
@@ -385,7 +419,9 @@ void OtherVesselsTab::Redraw()
         }
         entry.row->seenIn = redraws;
         ++kept;
-        if (sorted && !SameInColumn(entry.row->cells, entry.cells, sortColumn))
+        if (sorted && !sortColumnChanged
+            && (entry.unchanged ? sortColumn == ColumnAge && entry.row->cells.age != entry.age
+                                : !SameInColumn(entry.row->cells, entry.cells, sortColumn)))
             sortColumnChanged = true;
     }
     // Looking through every row costs; only when some are gone.
@@ -426,6 +462,10 @@ void OtherVesselsTab::Redraw()
     const bool wasBlocked = model->blockSignals(true);
     int next = firstNew;
     for (Wanted &entry : wanted) {
+        if (entry.unchanged) {
+            WriteAge(*entry.row, entry.age);
+            continue;
+        }
         if (entry.row) {
             Write(*entry.row, std::move(entry.cells), false);
         } else {
@@ -442,6 +482,7 @@ void OtherVesselsTab::Redraw()
         entry.row->latitude = entry.latitude;
         entry.row->longitude = entry.longitude;
         entry.row->measure = entry.measure;
+        entry.row->source = std::move(entry.source);
     }
     model->blockSignals(wasBlocked);
 
@@ -526,6 +567,20 @@ void OtherVesselsTab::Rebuild(QVector<Wanted> &wanted)
     const bool sorted = sortColumn >= 0 && sortColumn < ColumnCount;
     if (sorted)
         table->setSortingEnabled(false);
+    // A station unchanged keeps what its row showed, with its new age.
+    for (Wanted &entry : wanted) {
+        if (!entry.unchanged)
+            continue;
+        const Row &row = *entry.row;
+        entry.cells = row.cells;
+        entry.cells.age = entry.age;
+        entry.hasPosition = row.hasTexts;
+        entry.latitude = row.latitude;
+        entry.longitude = row.longitude;
+        entry.measure = row.measure;
+        entry.source = row.source;
+        entry.unchanged = false;
+    }
     rows.clear();
     table->setRowCount(wanted.size());
 
@@ -549,6 +604,7 @@ void OtherVesselsTab::Rebuild(QVector<Wanted> &wanted)
         row.latitude = entry.latitude;
         row.longitude = entry.longitude;
         row.measure = entry.measure;
+        row.source = std::move(entry.source);
     }
     model->blockSignals(wasBlocked);
     if (!wanted.isEmpty())

@@ -66,6 +66,21 @@ private:
         double range = 0.0;
         double bearing = 0.0;
     };
+    // What a station's row was made from: while it stays the same, only
+    // the report age of the row can change.
+    struct Source {
+        int type = -1;
+        double sog = 0.0;
+        double cog = 0.0;
+        QString name;
+        QString callSign;
+        bool hasPosition = false;
+        double latitude = 0.0;
+        double longitude = 0.0;
+        double range = 0.0;
+        double bearing = 0.0;
+        bool operator==(const Source &other) const;
+    };
     // What the cells of one row show.
     struct Cells {
         QString text[4];       // MMSI, name, call sign, class
@@ -88,6 +103,7 @@ private:
         unsigned seenIn = 0;  // the redraw that last wanted this row
         unsigned changed = 0; // the columns written by that redraw, a bit each
         Measure measure;
+        Source source;
     };
     struct Wanted {
         QString key;
@@ -98,6 +114,10 @@ private:
         double latitude = 0.0;
         double longitude = 0.0;
         Measure measure;
+        Source source;
+        // The row shows this station as it is, but for the age.
+        bool unchanged = false;
+        int age = 0;
     };
 
     // Drawn only where someone can see it: within a window, while this is
@@ -112,6 +132,7 @@ private:
                     const QString &callSign, const GeoPosition *position, double range, double bearing,
                     qint64 ageSeconds, const Row *row, Wanted &wanted) const;
     void Write(Row &row, Cells &&cells, bool all);
+    static void WriteAge(Row &row, int age);
     static bool SameInColumn(const Cells &a, const Cells &b, int column);
     QTableWidgetItem *NewCell(int column) const;
 
