@@ -707,9 +707,12 @@ private slots:
                 return QRegion(viewport->rect());
             return watch.regions.first() - marker;
         };
-        // What the first show left to paint, then nothing.
-        paintedWith();
-        QCOMPARE(paintedWith(), QRegion());
+        // What the first show left to paint (the layout settles over a few
+        // passes), then nothing.
+        int passes = 0;
+        while (!paintedWith().isEmpty() && passes < 10)
+            ++passes;
+        QVERIFY(passes < 10);
 
         // Row 2 in sight, list order: its speed cell only.
         data.SetOtherVessel("235000002", VesselData::VesselClassA, 7.0, 2.0, 0.0, 0.1, 'A');

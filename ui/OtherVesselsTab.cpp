@@ -108,17 +108,33 @@ OtherVesselsTab::OtherVesselsTab(QWidget *parent)
     rightCell.reset(centredCell->clone());
     rightCell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // The headers take two lines where their words need it ("Range" over
+    // "(nm)"), so that a column is as wide as its cells need.
+    QHeaderView *header = table->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
+    const QFontMetrics headerMetrics(header->font());
+    const int headerMargins = 2 * (header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 1);
+    header->setMinimumHeight(qMax(header->sizeHint().height(), 2 * headerMetrics.lineSpacing() + headerMargins));
+
     // The widths suit the usual desktop fonts; where the fonts are wider a
-    // column grows so that its header and its fixed-form texts (MMSI,
-    // positions, numbers) still show whole.
+    // column grows so that the words of its header and its fixed-form
+    // texts (MMSI, positions, numbers) still show whole.
     const QFontMetrics cellMetrics(cellFont);
     const int textMargins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
     for (int column = 0; column < ColumnCount; ++column) {
-        int width = qMax(kColumnWidths[column], table->horizontalHeader()->sectionSizeHint(column));
+        int width = kColumnWidths[column];
+        for (const QString &word : table->horizontalHeaderItem(column)->text().split(QLatin1Char(' ')))
+            width = qMax(width, headerMetrics.horizontalAdvance(word) + headerMargins);
         if (kWidestCells[column])
             width = qMax(width, cellMetrics.horizontalAdvance(QString::fromLatin1(kWidestCells[column])) + textMargins);
         table->setColumnWidth(column, width);
     }
+    // Where the view is narrower than all columns, the names give way (they
+    // are cut with an ellipsis), down to the width of their header.
+    nameWidth = table->columnWidth(ColumnName);
+    nameMinimumWidth = qMin(nameWidth, headerMetrics.horizontalAdvance(table->horizontalHeaderItem(ColumnName)->text())
+                                           + headerMargins + cellMetrics.horizontalAdvance(QStringLiteral("MMMMMM")));
+    table->viewport()->installEventFilter(this);
 
     ui->lineEdit_MMSI_filter->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{9,9}")), ui->lineEdit_MMSI_filter));
@@ -186,6 +202,22 @@ void OtherVesselsTab::OnTimeout()
 bool OtherVesselsTab::OnScreen() const
 {
     return isVisible() || !parentWidget();
+}
+
+bool OtherVesselsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == ui->tableOtherVessels->viewport())
+        FitNames();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OtherVesselsTab::FitNames()
+{
+    QTableWidget *table = ui->tableOtherVessels;
+    const QHeaderView *header = table->horizontalHeader();
+    const int others = header->length() - header->sectionSize(ColumnName);
+    const int room = table->viewport()->width() - others;
+    table->setColumnWidth(ColumnName, qBound(nameMinimumWidth, room, nameWidth));
 }
 
 void OtherVesselsTab::showEvent(QShowEvent *event)

@@ -53,6 +53,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Range and bearing as measured from one own position to one station
@@ -123,6 +124,7 @@ private:
     // Drawn only where someone can see it: within a window, while this is
     // the view shown; on its own (no window around it), always.
     bool OnScreen() const;
+    void FitNames();
     void Redraw();
     void RepaintChanged();
     bool InSortOrder(int column, Qt::SortOrder order) const;
@@ -143,6 +145,8 @@ private:
     QTimer *reportTimer = nullptr;  // the redraw after a report
     QElapsedTimer sinceRedraw;
     QString mmsiFilter;
+    int nameWidth = 0;         // of the name column, where there is room
+    int nameMinimumWidth = 0;  // the least it gives way to
     std::unique_ptr<QTableWidgetItem> centredCell;
     std::unique_ptr<QTableWidgetItem> rightCell;
     struct KeyHash {
