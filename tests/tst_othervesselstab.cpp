@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -174,6 +175,40 @@ private slots:
         QCOMPARE(table->verticalHeader()->defaultSectionSize(), qMax(19, table->verticalHeader()->minimumSectionSize()));
         QCOMPARE(filterOf(tab)->maxLength(), 9);
         QCOMPARE(tab.findChild<QLabel *>("label_MMSI_filter")->text(), QString("   MMSI filter:    "));
+    }
+
+    // At the window's default size (892 pixels wide, of which the view
+    // gets 866) every column is in sight, each header word whole; the
+    // columns give way, and take their widths back where there is room.
+    void columnsFitTheDefaultWidth()
+    {
+        // As many stations as a busy channel brings: row numbers of four
+        // digits beside the rows, and a scroll bar.
+        VesselData data;
+        for (int i = 0; i < 3000; ++i)
+            data.SetOtherVessel(QString::number(235000000 + i), VesselData::VesselClassA, 1.0, 2.0, 0.0, 0.1, 'A');
+        OtherVesselsTab tab;
+        QTableWidget *table = tableOf(tab);
+        redraw(tab, &data);
+        tab.resize(866, 580);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QHeaderView *header = table->horizontalHeader();
+        QTRY_VERIFY(header->length() <= table->viewport()->width());
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const QFontMetrics metrics(header->font());
+        for (int column = 0; column < table->columnCount(); ++column) {
+            for (const QString &word : table->horizontalHeaderItem(column)->text().split(' '))
+                QVERIFY2(metrics.horizontalAdvance(word) < header->sectionSize(column), qPrintable(word));
+        }
+        QVERIFY(header->height() >= 2 * metrics.lineSpacing());
+
+        QVERIFY(table->verticalScrollBar()->isVisible());
+        QVERIFY(header->sectionSize(1) < 145);
+
+        tab.resize(1400, 580);
+        QTRY_VERIFY(header->sectionSize(1) >= 145);
+        QVERIFY(header->length() < table->viewport()->width());
     }
 
     void cells_data()

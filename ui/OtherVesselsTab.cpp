@@ -121,19 +121,21 @@ OtherVesselsTab::OtherVesselsTab(QWidget *parent)
     // texts (MMSI, positions, numbers) still show whole.
     const QFontMetrics cellMetrics(cellFont);
     const int textMargins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+    // Where the view is narrower than all columns, each gives way down to
+    // the least its header's words and fixed-form texts need; the names
+    // keep room for a few letters and are cut with an ellipsis.
     for (int column = 0; column < ColumnCount; ++column) {
-        int width = kColumnWidths[column];
+        int least = 0;
         for (const QString &word : table->horizontalHeaderItem(column)->text().split(QLatin1Char(' ')))
-            width = qMax(width, headerMetrics.horizontalAdvance(word) + headerMargins);
+            least = qMax(least, headerMetrics.horizontalAdvance(word) + headerMargins);
         if (kWidestCells[column])
-            width = qMax(width, cellMetrics.horizontalAdvance(QString::fromLatin1(kWidestCells[column])) + textMargins);
-        table->setColumnWidth(column, width);
+            least = qMax(least, cellMetrics.horizontalAdvance(QString::fromLatin1(kWidestCells[column])) + textMargins);
+        if (column == ColumnName)
+            least += cellMetrics.horizontalAdvance(QStringLiteral("MMMMMM"));
+        fullWidths[column] = qMax(kColumnWidths[column], least);
+        leastWidths[column] = qMin(least, fullWidths[column]);
+        table->setColumnWidth(column, fullWidths[column]);
     }
-    // Where the view is narrower than all columns, the names give way (they
-    // are cut with an ellipsis), down to the width of their header.
-    nameWidth = table->columnWidth(ColumnName);
-    nameMinimumWidth = qMin(nameWidth, headerMetrics.horizontalAdvance(table->horizontalHeaderItem(ColumnName)->text())
-                                           + headerMargins + cellMetrics.horizontalAdvance(QStringLiteral("MMMMMM")));
     table->viewport()->installEventFilter(this);
 
     ui->lineEdit_MMSI_filter->setValidator(
@@ -207,17 +209,36 @@ bool OtherVesselsTab::OnScreen() const
 bool OtherVesselsTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == ui->tableOtherVessels->viewport())
-        FitNames();
+        FitColumns();
     return QWidget::eventFilter(watched, event);
 }
 
-void OtherVesselsTab::FitNames()
+// Every column at its full width where there is room; where not, each
+// gives up the same share of what it could spare, and the names take what
+// is left over from the rounding.
+void OtherVesselsTab::FitColumns()
 {
     QTableWidget *table = ui->tableOtherVessels;
-    const QHeaderView *header = table->horizontalHeader();
-    const int others = header->length() - header->sectionSize(ColumnName);
-    const int room = table->viewport()->width() - others;
-    table->setColumnWidth(ColumnName, qBound(nameMinimumWidth, room, nameWidth));
+    int full = 0;
+    int least = 0;
+    for (int column = 0; column < ColumnCount; ++column) {
+        full += fullWidths[column];
+        least += leastWidths[column];
+    }
+    const int room = table->viewport()->width();
+    const double share = full > least ? qBound(0.0, double(room - least) / double(full - least), 1.0) : 1.0;
+    int widths[ColumnCount];
+    int total = 0;
+    for (int column = 0; column < ColumnCount; ++column) {
+        widths[column] = leastWidths[column] + int(share * (fullWidths[column] - leastWidths[column]));
+        total += widths[column];
+    }
+    if (share < 1.0 && total < room)
+        widths[ColumnName] = qMin(fullWidths[ColumnName], widths[ColumnName] + room - total);
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (table->columnWidth(column) != widths[column])
+            table->setColumnWidth(column, widths[column]);
+    }
 }
 
 void OtherVesselsTab::showEvent(QShowEvent *event)

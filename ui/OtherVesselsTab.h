@@ -124,7 +124,7 @@ private:
     // Drawn only where someone can see it: within a window, while this is
     // the view shown; on its own (no window around it), always.
     bool OnScreen() const;
-    void FitNames();
+    void FitColumns();
     void Redraw();
     void RepaintChanged();
     bool InSortOrder(int column, Qt::SortOrder order) const;
@@ -145,8 +145,8 @@ private:
     QTimer *reportTimer = nullptr;  // the redraw after a report
     QElapsedTimer sinceRedraw;
     QString mmsiFilter;
-    int nameWidth = 0;         // of the name column, where there is room
-    int nameMinimumWidth = 0;  // the least it gives way to
+    int fullWidths[ColumnCount] = {};   // where there is room
+    int leastWidths[ColumnCount] = {};  // the least a column gives way to
     std::unique_ptr<QTableWidgetItem> centredCell;
     std::unique_ptr<QTableWidgetItem> rightCell;
     struct KeyHash {
