@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTransform>
 #include <QStyle>
 
 VesselCellDelegate::VesselCellDelegate(QObject *parent)
@@ -40,9 +41,18 @@ void VesselCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const int margin = (style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) : 0) + 1;
     const QRect rect = option.rect.adjusted(margin, 0, -margin, 0);
     const QFontMetrics metrics(font);
-    if (metrics.horizontalAdvance(text) > rect.width()) {
-        const auto *view = qobject_cast<const QAbstractItemView *>(widget);
-        text = metrics.elidedText(text, view ? view->textElideMode() : Qt::ElideRight, rect.width());
+    if (font != laidFont || laid.size() >= MaxLaidTexts) {
+        laid.clear();
+        laidFont = font;
+    }
+    auto found = laid.find(text);
+    if (found == laid.end()) {
+        Laid entry;
+        entry.text.setTextFormat(Qt::PlainText);
+        entry.text.setText(text);
+        entry.text.prepare(QTransform(), font);
+        entry.width = metrics.horizontalAdvance(text);
+        found = laid.insert(text, entry);
     }
 
     QPalette::ColorGroup group = QPalette::Disabled;
@@ -51,6 +61,25 @@ void VesselCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     painter->setFont(font);
     painter->setPen(option.palette.color(group, QPalette::Text));
-    painter->drawText(rect, alignment | Qt::TextSingleLine, text);
+    if (found->width > rect.width()) {
+        // Too long for the column (a name, or a narrowed column): cut anew
+        // for the width it has now.
+        const auto *view = qobject_cast<const QAbstractItemView *>(widget);
+        text = metrics.elidedText(text, view ? view->textElideMode() : Qt::ElideRight, rect.width());
+        painter->drawText(rect, alignment | Qt::TextSingleLine, text);
+    } else {
+        const Qt::Alignment horizontal = QStyle::visualAlignment(option.direction, Qt::Alignment(alignment));
+        int x = rect.left();
+        if (horizontal & Qt::AlignRight)
+            x = rect.right() + 1 - found->width;
+        else if (horizontal & Qt::AlignHCenter)
+            x = rect.left() + (rect.width() - found->width) / 2;
+        int y = rect.top();
+        if (alignment & Qt::AlignBottom)
+            y = rect.bottom() + 1 - metrics.height();
+        else if (alignment & Qt::AlignVCenter)
+            y = rect.top() + (rect.height() - metrics.height()) / 2;
+        painter->drawStaticText(QPoint(x, y), found->text);
+    }
     painter->restore();
 }
