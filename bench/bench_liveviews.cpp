@@ -198,11 +198,10 @@ BENCHMARK(BM_SatellitePlotRedraw)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchm
 // 3000 stations) handed to the engine's receive slot, without the views
 // (range 0), with both attached and shown (range 1), and with both attached
 // but not shown, the vessel table a page of a window on which another page
-// is shown (range 2). The time measured
-// is that of the receive path alone; the views draw on the event loop's
-// next pass, which runs after each second untimed, and its CPU time is
-// reported apart as view_ms_per_second. The table redraws at most five
-// times a second of wall time (plus once a second by its timer), so at the
+// is shown (range 2). The time measured is that of the receive path alone;
+// the views draw on the event loop's next pass, which runs after each
+// second untimed, and its CPU time is reported apart as view_ms_per_second.
+// The table redraws at most once a second of wall time, so at the
 // benchmark's pace, many traffic-seconds a wall-second, it runs less often
 // than it would in real time; view_ms_per_second is a lower bound for it.
 static void BM_ReceivePathWithViews(benchmark::State& state)

@@ -30,9 +30,10 @@ class OtherVesselsTab : public QWidget
 
 public:
     // Reports closer together than this are drawn together: a busy channel
-    // brings dozens a second, more than anyone can read, and each redraw
-    // of a large table takes the window's time.
-    static const int MinReportRedrawSpacingMs = 500;
+    // brings dozens a second, more than anyone can read in a table of
+    // figures, and each redraw of a large table takes the window's time.
+    // Once a second is also how often the report ages change.
+    static const int MinReportRedrawSpacingMs = 1000;
     static const int RedrawIntervalMs = 1000;
     static const int ColumnCount = 11;
 
