@@ -517,6 +517,7 @@ void OtherVesselsTab::Redraw()
     for (Wanted &entry : wanted) {
         if (entry.unchanged) {
             WriteAge(*entry.row, entry.age);
+            entry.row->measure = entry.measure;
             continue;
         }
         if (entry.row) {
