@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <ctime>
 
@@ -80,6 +81,8 @@ void StopTimers(QObject& view)
 //   2  sorted by name: the order stands, sorting stays on
 //   3  built anew (as after a new link or a changed filter)
 //   4  as 1, and the visible part painted
+//   5  the table a page of a window on which another page is shown: kept
+//      out of sight, it draws nothing
 static void BM_OtherVesselsRefresh(benchmark::State& state)
 {
     const int stations = int(state.range(0));
@@ -89,10 +92,19 @@ static void BM_OtherVesselsRefresh(benchmark::State& state)
         state.SkipWithError("the fleet did not fill the station list");
         return;
     }
+    // Made before the table, so that the table leaves it before it goes.
+    QTabWidget window;
     OtherVesselsTab tab;
     StopTimers(tab);
     tab.resize(937, 803);
-    tab.show();
+    if (mode == 5) {
+        window.addTab(new QWidget, QStringLiteral("shown"));
+        window.addTab(&tab, QStringLiteral("Other Vessels"));
+        window.resize(937, 803);
+        window.show();
+    } else {
+        tab.show();
+    }
     QTableWidget* table = tab.findChild<QTableWidget*>("tableOtherVessels");
     tab.OnVesselDataReceived(fleet.vessels);
     tab.OnTimeout();
@@ -141,6 +153,7 @@ BENCHMARK(BM_OtherVesselsRefresh)
     ->Args({3000, 2})
     ->Args({3000, 3})
     ->Args({3000, 4})
+    ->Args({3000, 5})
     ->Unit(benchmark::kMillisecond);
 
 // A report of 48 satellites in the mode of 48 positions: every bar item
@@ -183,11 +196,12 @@ BENCHMARK(BM_SatellitePlotRedraw)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchm
 
 // A second of a busy unit's output (GNSS sentences and the messages of
 // 3000 stations) handed to the engine's receive slot, without the views
-// (range 0) and with both attached and shown (range 1). The time measured
-// is that of the receive path alone; the views draw on the event loop's
-// next pass, which runs after each second untimed, and its CPU time is
-// reported apart as view_ms_per_second. The table redraws at most five
-// times a second of wall time (plus once a second by its timer), so at the
+// (range 0), with both attached and shown (range 1), and with both attached
+// but not shown, the vessel table a page of a window on which another page
+// is shown (range 2). The time measured is that of the receive path alone;
+// the views draw on the event loop's next pass, which runs after each
+// second untimed, and its CPU time is reported apart as view_ms_per_second.
+// The table redraws at most once a second of wall time, so at the
 // benchmark's pace, many traffic-seconds a wall-second, it runs less often
 // than it would in real time; view_ms_per_second is a lower bound for it.
 static void BM_ReceivePathWithViews(benchmark::State& state)
@@ -195,6 +209,8 @@ static void BM_ReceivePathWithViews(benchmark::State& state)
     const bool views = state.range(0) != 0;
     FleetEngine fleet(3000);
     GpsStatusTab gps;
+    // Made before the table, so that the table leaves it before it goes.
+    QTabWidget window;
     OtherVesselsTab others;
     if (views) {
         gps.resize(870, 480);
@@ -202,6 +218,11 @@ static void BM_ReceivePathWithViews(benchmark::State& state)
         if (state.range(0) == 1) {
             gps.show();
             others.show();
+        } else {
+            window.addTab(new QWidget, QStringLiteral("shown"));
+            window.addTab(&others, QStringLiteral("Other Vessels"));
+            window.resize(937, 803);
+            window.show();
         }
         gps.OnAisOpened(&fleet.engine);
         others.OnAisOpened(&fleet.engine);

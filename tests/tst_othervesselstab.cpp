@@ -2,7 +2,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -75,6 +78,56 @@ void stopSecondTimer(OtherVesselsTab &tab)
     }
 }
 
+// The rows of the table, one text a row; in a set where rows equal in the
+// sorted column may stand in either order.
+QStringList tableRows(QTableWidget *table)
+{
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row)
+        rows << rowTexts(table, row).join('|');
+    return rows;
+}
+
+// Whether the table shows what one drawn afresh from the same data, with
+// the same filter and sorted the same way, shows.
+bool sameAsFresh(QTableWidget *table, VesselData &data, int sortColumn, Qt::SortOrder order, const QString &filter,
+                 const char *step)
+{
+    OtherVesselsTab fresh;
+    QTableWidget *freshTable = tableOf(fresh);
+    if (sortColumn >= 0)
+        freshTable->sortByColumn(sortColumn, order);
+    QTest::keyClicks(filterOf(fresh), filter);
+    redraw(fresh, &data);
+    const QStringList shown = tableRows(table);
+    const QStringList expected = tableRows(freshTable);
+    const bool same = sortColumn < 0 ? shown == expected
+                                     : column(table, sortColumn) == column(freshTable, sortColumn)
+                                           && QSet<QString>(shown.begin(), shown.end())
+                                                  == QSet<QString>(expected.begin(), expected.end())
+                                           && shown.size() == expected.size();
+    if (!same)
+        qWarning("%s:\n shown    %s\n expected %s", step, qPrintable(shown.join("\n          ")),
+                 qPrintable(expected.join("\n          ")));
+    return same;
+}
+
+// The regions the viewport is painted in.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+    QVector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions << static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
 } // namespace
 
 class TestOtherVesselsTab : public QObject
@@ -122,6 +175,40 @@ private slots:
         QCOMPARE(table->verticalHeader()->defaultSectionSize(), qMax(19, table->verticalHeader()->minimumSectionSize()));
         QCOMPARE(filterOf(tab)->maxLength(), 9);
         QCOMPARE(tab.findChild<QLabel *>("label_MMSI_filter")->text(), QString("   MMSI filter:    "));
+    }
+
+    // At the window's default size (892 pixels wide, of which the view
+    // gets 866) every column is in sight, each header word whole; the
+    // columns give way, and take their widths back where there is room.
+    void columnsFitTheDefaultWidth()
+    {
+        // As many stations as a busy channel brings: row numbers of four
+        // digits beside the rows, and a scroll bar.
+        VesselData data;
+        for (int i = 0; i < 3000; ++i)
+            data.SetOtherVessel(QString::number(235000000 + i), VesselData::VesselClassA, 1.0, 2.0, 0.0, 0.1, 'A');
+        OtherVesselsTab tab;
+        QTableWidget *table = tableOf(tab);
+        redraw(tab, &data);
+        tab.resize(866, 580);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QHeaderView *header = table->horizontalHeader();
+        QTRY_VERIFY(header->length() <= table->viewport()->width());
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const QFontMetrics metrics(header->font());
+        for (int column = 0; column < table->columnCount(); ++column) {
+            for (const QString &word : table->horizontalHeaderItem(column)->text().split(' '))
+                QVERIFY2(metrics.horizontalAdvance(word) < header->sectionSize(column), qPrintable(word));
+        }
+        QVERIFY(header->height() >= 2 * metrics.lineSpacing());
+
+        QVERIFY(table->verticalScrollBar()->isVisible());
+        QVERIFY(header->sectionSize(1) < 145);
+
+        tab.resize(1400, 580);
+        QTRY_VERIFY(header->sectionSize(1) >= 145);
+        QVERIFY(header->length() < table->viewport()->width());
     }
 
     void cells_data()
@@ -523,6 +610,158 @@ private slots:
         }
         QTRY_COMPARE(table->rowCount(), 50);
         QCOMPARE(redraws.count(), 1);
+    }
+
+    // A page of the window that is not on show draws nothing; what came
+    // meanwhile is there, in the list's order, the moment it comes on show.
+    void drawnOnlyWhileShown()
+    {
+        VesselData data;
+        data.SetOwnVesselPosition(0.0, 0.0);
+        QTabWidget window;
+        window.addTab(new QWidget, "first");
+        auto *tab = new OtherVesselsTab;
+        window.addTab(tab, "Other Vessels");
+        QTableWidget *table = tableOf(*tab);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QStringList arrived{"244000003", "211000001", "235000002"};
+        for (int i = 0; i < arrived.size(); ++i) {
+            data.SetOtherVessel(arrived.at(i), VesselData::VesselClassA, 1.0 + i, 2.0, 0.0, 0.1 * (i + 1), 'A');
+            tab->OnVesselDataReceived(&data);
+        }
+        tab->OnTimeout();
+        QCOMPARE(table->rowCount(), 0);
+
+        window.setCurrentWidget(tab);
+        QCOMPARE(column(table, 0), arrived);
+        QVERIFY(sameAsFresh(table, data, -1, Qt::AscendingOrder, QString(), "first show"));
+
+        // Away again: changes wait for the next show, sorted as the user left it.
+        table->sortByColumn(4, Qt::DescendingOrder);
+        window.setCurrentIndex(0);
+        data.SetOtherVessel("211000001", VesselData::VesselClassB, 9.0, 2.0, 0.0, 0.5, 'A');
+        data.SetOtherVessel("338000004", VesselData::VesselClassA, 5.0, 2.0, 0.0, 0.2, 'A');
+        MonotonicClock::AdvanceTestTime(3'000);
+        tab->OnVesselDataReceived(&data);
+        tab->OnTimeout();
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(column(table, 4), QStringList({"3", "2", "1"}));
+
+        window.setCurrentWidget(tab);
+        QCOMPARE(column(table, 4), QStringList({"9", "5", "3", "1"}));
+        QVERIFY(sameAsFresh(table, data, 4, Qt::DescendingOrder, QString(), "second show"));
+    }
+
+    // Filtered and sorted, the table follows stations that move, come and
+    // go redraw by redraw, and always equals one drawn afresh.
+    void filterAndSortHoldOverUpdates_data()
+    {
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<int>("order");
+        QTest::newRow("list order") << -1 << 0;
+        QTest::newRow("by speed") << 4 << int(Qt::AscendingOrder);
+        QTest::newRow("by course, down") << 5 << int(Qt::DescendingOrder);
+        QTest::newRow("by name") << 1 << int(Qt::AscendingOrder);
+    }
+
+    void filterAndSortHoldOverUpdates()
+    {
+        QFETCH(int, sortColumn);
+        QFETCH(int, order);
+        VesselData data;
+        data.SetOwnVesselPosition(0.0, 0.0);
+        const auto station = [](int i) { return QString::number((i % 2 ? 235000000 : 244000000) + i); };
+        const auto report = [&](int i, int round) {
+            data.SetOtherVessel(station(i), VesselData::VesselClassA, (i * 7 + round * 3) % 30,
+                                (i * 53 + round * 91) % 360, 0.01 * i, 0.02 * round, 'A');
+        };
+        for (int i = 0; i < 30; ++i) {
+            report(i, 0);
+            data.SetOtherVesselName(station(i), QString("SHIP %1").arg((i * 11) % 30, 2, 10, QChar('0')));
+        }
+        OtherVesselsTab tab;
+        stopSecondTimer(tab);
+        QTableWidget *table = tableOf(tab);
+        if (sortColumn >= 0)
+            table->sortByColumn(sortColumn, Qt::SortOrder(order));
+        QTest::keyClicks(filterOf(tab), "235");
+        redraw(tab, &data);
+        QCOMPARE(table->rowCount(), 15);
+        QVERIFY(sameAsFresh(table, data, sortColumn, Qt::SortOrder(order), "235", "first"));
+
+        for (int round = 1; round <= 4; ++round) {
+            // Some stations in the filter and some outside it move.
+            for (int i = round; i < 30; i += 3)
+                report(i, round);
+            tab.OnTimeout();
+            QVERIFY(sameAsFresh(table, data, sortColumn, Qt::SortOrder(order), "235", "moved"));
+        }
+        // New ones, in the filter and outside it.
+        for (int i = 30; i < 36; ++i)
+            report(i, 5);
+        tab.OnTimeout();
+        QCOMPARE(table->rowCount(), 18);
+        QVERIFY(sameAsFresh(table, data, sortColumn, Qt::SortOrder(order), "235", "new ones"));
+        // The first thirty not heard for long enough are gone.
+        MonotonicClock::AdvanceTestTime(700'000);
+        for (int i = 30; i < 36; ++i)
+            report(i, 6);
+        data.ClearOutdatedVessels();
+        tab.OnTimeout();
+        QCOMPARE(table->rowCount(), 3);
+        QVERIFY(sameAsFresh(table, data, sortColumn, Qt::SortOrder(order), "235", "old ones gone"));
+    }
+
+    // A redraw paints the cells that changed where they can be seen, and
+    // nothing for a change out of sight.
+    void repaintsOnlyChangedCellsInSight()
+    {
+        VesselData data;
+        data.SetOwnVesselPosition(0.0, 0.0);
+        for (int i = 0; i < 200; ++i)
+            data.SetOtherVessel(QString::number(235000000 + i), VesselData::VesselClassA, 1.0, 2.0, 0.0, 0.1, 'A');
+        OtherVesselsTab tab;
+        stopSecondTimer(tab);
+        QTableWidget *table = tableOf(tab);
+        tab.resize(937, 803);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        redraw(tab, &data);
+        QCoreApplication::processEvents();
+        QWidget *viewport = table->viewport();
+        PaintWatch watch(viewport);
+        // A small area painted on purpose ends each step: all that is due
+        // is painted together with it.
+        const QRect marker(0, viewport->height() - 2, 2, 2);
+        const auto paintedWith = [&]() -> QRegion {
+            watch.regions.clear();
+            viewport->update(marker);
+            if (!QTest::qWaitFor([&] { return !watch.regions.isEmpty(); }))
+                return QRegion(viewport->rect());
+            return watch.regions.first() - marker;
+        };
+        // What the first show left to paint (the layout settles over a few
+        // passes), then nothing.
+        int passes = 0;
+        while (!paintedWith().isEmpty() && passes < 10)
+            ++passes;
+        QVERIFY(passes < 10);
+
+        // Row 2 in sight, list order: its speed cell only.
+        data.SetOtherVessel("235000002", VesselData::VesselClassA, 7.0, 2.0, 0.0, 0.1, 'A');
+        tab.OnTimeout();
+        const QRect speedCell(table->columnViewportPosition(4), table->rowViewportPosition(2), table->columnWidth(4),
+                              table->rowHeight(2));
+        QCOMPARE(paintedWith(), QRegion(speedCell));
+
+        // The last row is far below the view.
+        QVERIFY(table->rowViewportPosition(199) > viewport->height());
+        data.SetOtherVessel("235000199", VesselData::VesselClassA, 8.0, 2.0, 0.0, 0.1, 'A');
+        tab.OnTimeout();
+        QCOMPARE(paintedWith(), QRegion());
+        QCOMPARE(table->item(199, 4)->data(Qt::DisplayRole).toDouble(), 8.0);
     }
 
     // On the real link: VDM sentences from the unit become rows; a new

@@ -6,7 +6,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QRegion>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTableWidgetItem>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include "AisController.h"
 #include "GeoPosition.h"
 #include "Quaymark2Application.h"
+#include "VesselCellDelegate.h"
 #include "VesselData.h"
 
 namespace {
@@ -58,9 +61,6 @@ const double kBearingMinimumRangeNm = 0.05;
 // rather than losing its rows one by one.
 const int kMaxRowsRemoved = 64;
 
-// The own vessel's row; no MMSI of another station can be this.
-const QString kOwnKey = QStringLiteral(">");
-
 QString ClassText(int type)
 {
     switch (type) {
@@ -90,6 +90,7 @@ OtherVesselsTab::OtherVesselsTab(QWidget *parent)
         showOwnVessel = app->ShowOwnVessel();
 
     QTableWidget *table = ui->tableOtherVessels;
+    table->setItemDelegate(new VesselCellDelegate(table));
     table->setColumnCount(ColumnCount);
     table->setHorizontalHeaderLabels({tr("MMSI"), tr("Name"), tr("Call Sign"), tr("Class"), tr("Speed (kn)"),
                                       tr("Course"), tr("Latitude"), tr("Longitude"), tr("Range (nm)"),
@@ -107,17 +108,35 @@ OtherVesselsTab::OtherVesselsTab(QWidget *parent)
     rightCell.reset(centredCell->clone());
     rightCell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // The headers take two lines where their words need it ("Range" over
+    // "(nm)"), so that a column is as wide as its cells need.
+    QHeaderView *header = table->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
+    const QFontMetrics headerMetrics(header->font());
+    const int headerMargins = 2 * (header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 1);
+    header->setMinimumHeight(qMax(header->sizeHint().height(), 2 * headerMetrics.lineSpacing() + headerMargins));
+
     // The widths suit the usual desktop fonts; where the fonts are wider a
-    // column grows so that its header and its fixed-form texts (MMSI,
-    // positions, numbers) still show whole.
+    // column grows so that the words of its header and its fixed-form
+    // texts (MMSI, positions, numbers) still show whole.
     const QFontMetrics cellMetrics(cellFont);
     const int textMargins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+    // Where the view is narrower than all columns, each gives way down to
+    // the least its header's words and fixed-form texts need; the names
+    // keep room for a few letters and are cut with an ellipsis.
     for (int column = 0; column < ColumnCount; ++column) {
-        int width = qMax(kColumnWidths[column], table->horizontalHeader()->sectionSizeHint(column));
+        int least = 0;
+        for (const QString &word : table->horizontalHeaderItem(column)->text().split(QLatin1Char(' ')))
+            least = qMax(least, headerMetrics.horizontalAdvance(word) + headerMargins);
         if (kWidestCells[column])
-            width = qMax(width, cellMetrics.horizontalAdvance(QString::fromLatin1(kWidestCells[column])) + textMargins);
-        table->setColumnWidth(column, width);
+            least = qMax(least, cellMetrics.horizontalAdvance(QString::fromLatin1(kWidestCells[column])) + textMargins);
+        if (column == ColumnName)
+            least += cellMetrics.horizontalAdvance(QStringLiteral("MMMMMM"));
+        fullWidths[column] = qMax(kColumnWidths[column], least);
+        leastWidths[column] = qMin(least, fullWidths[column]);
+        table->setColumnWidth(column, fullWidths[column]);
     }
+    table->viewport()->installEventFilter(this);
 
     ui->lineEdit_MMSI_filter->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{9,9}")), ui->lineEdit_MMSI_filter));
@@ -168,6 +187,9 @@ void OtherVesselsTab::OnAisClosed(AisController *aisController)
 void OtherVesselsTab::OnVesselDataReceived(VesselData *data)
 {
     vesselData = data;
+    // Out of sight the table waits: it is drawn when it comes on screen.
+    if (!OnScreen())
+        return;
     // Reports come with every message the radio hears: draw once for all
     // that arrive together, and not more often than the spacing allows.
     if (!reportTimer->isActive())
@@ -176,6 +198,53 @@ void OtherVesselsTab::OnVesselDataReceived(VesselData *data)
 
 void OtherVesselsTab::OnTimeout()
 {
+    Redraw();
+}
+
+bool OtherVesselsTab::OnScreen() const
+{
+    return isVisible() || !parentWidget();
+}
+
+bool OtherVesselsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == ui->tableOtherVessels->viewport())
+        FitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Every column at its full width where there is room; where not, each
+// gives up the same share of what it could spare, and the names take what
+// is left over from the rounding.
+void OtherVesselsTab::FitColumns()
+{
+    QTableWidget *table = ui->tableOtherVessels;
+    int full = 0;
+    int least = 0;
+    for (int column = 0; column < ColumnCount; ++column) {
+        full += fullWidths[column];
+        least += leastWidths[column];
+    }
+    const int room = table->viewport()->width();
+    const double share = full > least ? qBound(0.0, double(room - least) / double(full - least), 1.0) : 1.0;
+    int widths[ColumnCount];
+    int total = 0;
+    for (int column = 0; column < ColumnCount; ++column) {
+        widths[column] = leastWidths[column] + int(share * (fullWidths[column] - leastWidths[column]));
+        total += widths[column];
+    }
+    if (share < 1.0 && total < room)
+        widths[ColumnName] = qMin(fullWidths[ColumnName], widths[ColumnName] + room - total);
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (table->columnWidth(column) != widths[column])
+            table->setColumnWidth(column, widths[column]);
+    }
+}
+
+void OtherVesselsTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Whatever came while out of sight, before the first paint.
     Redraw();
 }
 
@@ -241,9 +310,10 @@ bool OtherVesselsTab::SameInColumn(const Cells &a, const Cells &b, int column)
 }
 
 // Only the cells whose value changed are written (all of them for a new
-// row); `written` notes the columns touched.
-void OtherVesselsTab::Write(Row &row, Cells &&cells, bool all, QVector<bool> &written)
+// row); the row notes the columns touched.
+void OtherVesselsTab::Write(Row &row, Cells &&cells, bool all)
 {
+    row.changed = 0;
     for (int column = 0; column < ColumnCount; ++column) {
         if (!all && SameInColumn(row.cells, cells, column))
             continue;
@@ -258,15 +328,38 @@ void OtherVesselsTab::Write(Row &row, Cells &&cells, bool all, QVector<bool> &wr
             item->setData(Qt::DisplayRole, cells.age);
         else
             item->setData(Qt::DisplayRole, cells.located ? QVariant(cells.number[NumberIndex(column)]) : QVariant());
-        written[column] = true;
+        row.changed |= 1u << column;
     }
     row.cells = std::move(cells);
+}
+
+bool OtherVesselsTab::Source::operator==(const Source &other) const
+{
+    return type == other.type && sog == other.sog && cog == other.cog && hasPosition == other.hasPosition
+           && latitude == other.latitude && longitude == other.longitude && range == other.range
+           && bearing == other.bearing && name == other.name && callSign == other.callSign;
+}
+
+void OtherVesselsTab::WriteAge(Row &row, int age)
+{
+    row.changed = 0;
+    if (row.cells.age == age)
+        return;
+    row.items[ColumnAge]->setData(Qt::DisplayRole, age);
+    row.cells.age = age;
+    row.changed = 1u << ColumnAge;
 }
 
 void OtherVesselsTab::Redraw()
 {
     reportTimer->stop();
+    if (!OnScreen())
+        return;
     sinceRedraw.restart();
+    // The second's redraw comes a second after the last one of any kind:
+    // under steady reports it is not needed at all.
+    if (redrawTimer->isActive())
+        redrawTimer->start();
     QTableWidget *table = ui->tableOtherVessels;
 
     if (!vesselData) {
@@ -290,31 +383,72 @@ void OtherVesselsTab::Redraw()
         const auto found = rows.find(key);
         return found == rows.end() ? nullptr : &found->second;
     };
+    const VesselData::Vessel own = vesselData->GetOwnVessel();
     if (showOwnVessel) {
-        const VesselData::Vessel own = vesselData->GetOwnVessel();
         Wanted entry;
-        entry.key = kOwnKey;
-        entry.row = find(kOwnKey);
-        entry.cells = MakeCells(QLatin1Char('>') + own.mmsi, own.type, own.sog, own.cog, own.name, own.callSign,
-                                own.position.data(), 0.0, 0.0, own.lastUpdate.elapsed() / 1000, entry.row, entry);
+        // The own vessel's MMSI text begins with '>', which no other's does.
+        entry.key = QLatin1Char('>') + own.mmsi;
+        entry.row = find(entry.key);
+        entry.cells = MakeCells(entry.key, own.type, own.sog, own.cog, own.name, own.callSign, own.position.data(),
+                                0.0, 0.0, own.lastUpdate.elapsed() / 1000, entry.row, entry);
         wanted.append(std::move(entry));
     }
+    const GeoPosition *from = own.position.data();
     const int count = vesselData->GetOtherVesselCount();
     const bool filtered = !mmsiFilter.isEmpty();
     for (int i = 0; i < count; ++i) {
         const VesselData::Vessel vessel = vesselData->GetOtherVessel(i);
         if (filtered && !vessel.mmsi.startsWith(mmsiFilter))
             continue;
-        const double range = vesselData->GetOtherVesselRange(i);
-        const double bearing = range > kBearingMinimumRangeNm ? vesselData->GetOtherVesselBearing(i) : 0.0;
         Wanted entry;
         entry.key = vessel.mmsi;
         entry.place = i;
         Row *known = i < rowByPlace.size() ? rowByPlace.at(i) : nullptr;
         entry.row = known && known->cells.text[ColumnMmsi] == vessel.mmsi ? known : find(vessel.mmsi);
-        entry.cells = MakeCells(vessel.mmsi, vessel.type, vessel.sog, vessel.cog, vessel.name, vessel.callSign,
-                                vessel.position.data(), range, bearing, vessel.lastUpdate.elapsed() / 1000,
-                                entry.row, entry);
+        // The great-circle sums are the costly part; neither end moved, the
+        // row's last figures hold.
+        const GeoPosition *to = vessel.position.data();
+        Measure &measure = entry.measure;
+        if (from && to) {
+            const Measure *last = entry.row ? &entry.row->measure : nullptr;
+            if (last && last->valid && last->fromLatitude == from->Latitude()
+                && last->fromLongitude == from->Longitude() && last->toLatitude == to->Latitude()
+                && last->toLongitude == to->Longitude()) {
+                measure = *last;
+            } else {
+                measure.valid = true;
+                measure.fromLatitude = from->Latitude();
+                measure.fromLongitude = from->Longitude();
+                measure.toLatitude = to->Latitude();
+                measure.toLongitude = to->Longitude();
+                measure.range = vesselData->GetOtherVesselRange(i);
+                measure.bearing =
+                    measure.range > kBearingMinimumRangeNm ? vesselData->GetOtherVesselBearing(i) : 0.0;
+            }
+        } else {
+            measure.range = vesselData->GetOtherVesselRange(i);
+            measure.bearing = measure.range > kBearingMinimumRangeNm ? vesselData->GetOtherVesselBearing(i) : 0.0;
+        }
+        Source &source = entry.source;
+        source.type = vessel.type;
+        // To two decimals, as shown: a station moves a little every second.
+        source.sog = TwoDecimals(vessel.sog);
+        source.cog = TwoDecimals(vessel.cog);
+        source.name = vessel.name;
+        source.callSign = vessel.callSign;
+        source.hasPosition = to;
+        source.latitude = to ? to->Latitude() : 0.0;
+        source.longitude = to ? to->Longitude() : 0.0;
+        source.range = TwoDecimals(measure.range);
+        source.bearing = TwoDecimals(measure.bearing);
+        const qint64 age = vessel.lastUpdate.elapsed() / 1000;
+        if (rowsValid && entry.row && entry.row->source == source) {
+            entry.unchanged = true;
+            entry.age = int(age);
+        } else {
+            entry.cells = MakeCells(vessel.mmsi, vessel.type, vessel.sog, vessel.cog, vessel.name, vessel.callSign,
+                                    to, measure.range, measure.bearing, age, entry.row, entry);
+        }
         wanted.append(std::move(entry));
     }
 
@@ -338,7 +472,9 @@ void OtherVesselsTab::Redraw()
         }
         entry.row->seenIn = redraws;
         ++kept;
-        if (sorted && !SameInColumn(entry.row->cells, entry.cells, sortColumn))
+        if (sorted && !sortColumnChanged
+            && (entry.unchanged ? sortColumn == ColumnAge && entry.row->cells.age != entry.age
+                                : !SameInColumn(entry.row->cells, entry.cells, sortColumn)))
             sortColumnChanged = true;
     }
     // Looking through every row costs; only when some are gone.
@@ -355,10 +491,14 @@ void OtherVesselsTab::Redraw()
         return;
     }
 
-    // Sorted while cells change in its column or rows come and go, the
-    // table would move rows while they are written. When nothing can move,
-    // the order stands and sorting stays on.
-    const bool resort = sorted && (sortColumnChanged || added > 0 || !gone.isEmpty());
+    // Sorted while rows come and go, the table would move rows while they
+    // are written: sorting is off meanwhile, and the table sorted again
+    // after. With the same rows, the notices of the writes are held back,
+    // so nothing moves while they are written, and the table is sorted again
+    // only when a changed cell put a row out of its order.
+    const Qt::SortOrder sortOrder = table->horizontalHeader()->sortIndicatorOrder();
+    const bool structural = added > 0 || !gone.isEmpty();
+    const bool resort = sorted && structural;
     if (resort)
         table->setSortingEnabled(false);
 
@@ -371,14 +511,17 @@ void OtherVesselsTab::Redraw()
     if (added > 0)
         table->setRowCount(firstNew + added);
 
-    // One notice per column written instead of one per cell.
-    QVector<bool> written(ColumnCount, false);
     QAbstractItemModel *model = table->model();
     const bool wasBlocked = model->blockSignals(true);
     int next = firstNew;
     for (Wanted &entry : wanted) {
+        if (entry.unchanged) {
+            WriteAge(*entry.row, entry.age);
+            entry.row->measure = entry.measure;
+            continue;
+        }
         if (entry.row) {
-            Write(*entry.row, std::move(entry.cells), false, written);
+            Write(*entry.row, std::move(entry.cells), false);
         } else {
             Row &row = rows[entry.key];
             for (int column = 0; column < ColumnCount; ++column) {
@@ -387,24 +530,77 @@ void OtherVesselsTab::Redraw()
             }
             ++next;
             entry.row = &row;
-            Write(row, std::move(entry.cells), true, written);
+            Write(row, std::move(entry.cells), true);
         }
         entry.row->hasTexts = entry.hasPosition;
         entry.row->latitude = entry.latitude;
         entry.row->longitude = entry.longitude;
+        entry.row->measure = entry.measure;
+        entry.row->source = std::move(entry.source);
     }
     model->blockSignals(wasBlocked);
-    const int lastRow = table->rowCount() - 1;
-    for (int column = 0; column < ColumnCount && lastRow >= 0; ++column) {
-        if (written[column])
-            emit model->dataChanged(model->index(0, column), model->index(lastRow, column));
-    }
 
     NotePlaces(count);
 
-    if (resort)
+    if (resort) {
         table->setSortingEnabled(true);
+    } else if (sorted && sortColumnChanged && !InSortOrder(sortColumn, sortOrder)) {
+        table->sortItems(sortColumn, sortOrder);
+    } else if (!structural) {
+        // Rows stand where they stood: only the changed cells in sight
+        // need painting.
+        RepaintChanged();
+        return;
+    }
     table->viewport()->update();
+}
+
+// Whether the rows stand in the order that sorting by the column gives:
+// the order of the table's own sort, which keeps equal rows as they stand.
+bool OtherVesselsTab::InSortOrder(int column, Qt::SortOrder order) const
+{
+    const QTableWidget *table = ui->tableOtherVessels;
+    const int count = table->rowCount();
+    for (int row = 1; row < count; ++row) {
+        const QTableWidgetItem *before = table->item(row - 1, column);
+        const QTableWidgetItem *after = table->item(row, column);
+        if (!before || !after)
+            return false;
+        if (order == Qt::AscendingOrder ? *after < *before : *before < *after)
+            return false;
+    }
+    return true;
+}
+
+// Only the cells written by the last redraw, of the rows in sight.
+void OtherVesselsTab::RepaintChanged()
+{
+    QTableWidget *table = ui->tableOtherVessels;
+    const int count = table->rowCount();
+    const int top = table->rowAt(0);
+    if (count == 0 || top < 0)
+        return;
+    int bottom = table->rowAt(table->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = count - 1;
+    QRegion region;
+    for (int r = top; r <= bottom; ++r) {
+        const QTableWidgetItem *first = table->item(r, ColumnMmsi);
+        if (!first)
+            continue;
+        const auto found = rows.find(first->text());
+        if (found == rows.end() || !found->second.changed)
+            continue;
+        const unsigned changed = found->second.changed;
+        const int y = table->rowViewportPosition(r);
+        const int height = table->rowHeight(r);
+        for (int column = 0; column < ColumnCount; ++column) {
+            if (changed & (1u << column))
+                region += QRect(table->columnViewportPosition(column), y, table->columnWidth(column), height);
+        }
+    }
+    if (!region.isEmpty())
+        table->viewport()->update(region);
 }
 
 void OtherVesselsTab::NotePlaces(int stations)
@@ -425,10 +621,23 @@ void OtherVesselsTab::Rebuild(QVector<Wanted> &wanted)
     const bool sorted = sortColumn >= 0 && sortColumn < ColumnCount;
     if (sorted)
         table->setSortingEnabled(false);
+    // A station unchanged keeps what its row showed, with its new age.
+    for (Wanted &entry : wanted) {
+        if (!entry.unchanged)
+            continue;
+        const Row &row = *entry.row;
+        entry.cells = row.cells;
+        entry.cells.age = entry.age;
+        entry.hasPosition = row.hasTexts;
+        entry.latitude = row.latitude;
+        entry.longitude = row.longitude;
+        entry.measure = row.measure;
+        entry.source = row.source;
+        entry.unchanged = false;
+    }
     rows.clear();
     table->setRowCount(wanted.size());
 
-    QVector<bool> written(ColumnCount, false);
     QAbstractItemModel *model = table->model();
     const bool wasBlocked = model->blockSignals(true);
     for (int r = 0; r < wanted.size(); ++r) {
@@ -444,10 +653,12 @@ void OtherVesselsTab::Rebuild(QVector<Wanted> &wanted)
             }
             row.items[column] = item;
         }
-        Write(row, std::move(entry.cells), true, written);
+        Write(row, std::move(entry.cells), true);
         row.hasTexts = entry.hasPosition;
         row.latitude = entry.latitude;
         row.longitude = entry.longitude;
+        row.measure = entry.measure;
+        row.source = std::move(entry.source);
     }
     model->blockSignals(wasBlocked);
     if (!wanted.isEmpty())

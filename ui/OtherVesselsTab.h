@@ -20,17 +20,20 @@ class OtherVesselsTab;
 }
 
 // The AIS stations the unit receives, one row each, optionally led by the
-// own vessel, filtered by the beginning of the MMSI. The whole table is
-// drawn again once a second and soon after each report of the engine.
+// own vessel, filtered by the beginning of the MMSI. The table is brought up
+// to date once a second and soon after the engine's reports, while it is on
+// screen, and at once when it comes on screen; only the cells that changed
+// are written and only those in sight are painted again.
 class OtherVesselsTab : public QWidget
 {
     Q_OBJECT
 
 public:
     // Reports closer together than this are drawn together: a busy channel
-    // brings dozens a second, and one redraw of a large table takes
-    // milliseconds of the window's time.
-    static const int MinReportRedrawSpacingMs = 200;
+    // brings dozens a second, more than anyone can read in a table of
+    // figures, and each redraw of a large table takes the window's time.
+    // Once a second is also how often the report ages change.
+    static const int MinReportRedrawSpacingMs = 1000;
     static const int RedrawIntervalMs = 1000;
     static const int ColumnCount = 11;
 
@@ -49,7 +52,37 @@ public slots:
     void OnTimeout();
     void on_lineEdit_MMSI_filter_textEdited(const QString &text);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Range and bearing as measured from one own position to one station
+    // position; measured again only when either moves.
+    struct Measure {
+        bool valid = false;
+        double fromLatitude = 0.0;
+        double fromLongitude = 0.0;
+        double toLatitude = 0.0;
+        double toLongitude = 0.0;
+        double range = 0.0;
+        double bearing = 0.0;
+    };
+    // What a station's row was made from: while it stays the same, only
+    // the report age of the row can change.
+    struct Source {
+        int type = -1;
+        double sog = 0.0;
+        double cog = 0.0;
+        QString name;
+        QString callSign;
+        bool hasPosition = false;
+        double latitude = 0.0;
+        double longitude = 0.0;
+        double range = 0.0;
+        double bearing = 0.0;
+        bool operator==(const Source &other) const;
+    };
     // What the cells of one row show.
     struct Cells {
         QString text[4];       // MMSI, name, call sign, class
@@ -70,6 +103,9 @@ private:
         double latitude = 0.0;
         double longitude = 0.0;
         unsigned seenIn = 0;  // the redraw that last wanted this row
+        unsigned changed = 0; // the columns written by that redraw, a bit each
+        Measure measure;
+        Source source;
     };
     struct Wanted {
         QString key;
@@ -79,15 +115,27 @@ private:
         bool hasPosition = false;
         double latitude = 0.0;
         double longitude = 0.0;
+        Measure measure;
+        Source source;
+        // The row shows this station as it is, but for the age.
+        bool unchanged = false;
+        int age = 0;
     };
 
+    // Drawn only where someone can see it: within a window, while this is
+    // the view shown; on its own (no window around it), always.
+    bool OnScreen() const;
+    void FitColumns();
     void Redraw();
+    void RepaintChanged();
+    bool InSortOrder(int column, Qt::SortOrder order) const;
     void Rebuild(QVector<Wanted> &wanted);
     void NotePlaces(int stations);
     Cells MakeCells(const QString &mmsi, int type, double sog, double cog, const QString &name,
                     const QString &callSign, const GeoPosition *position, double range, double bearing,
                     qint64 ageSeconds, const Row *row, Wanted &wanted) const;
-    void Write(Row &row, Cells &&cells, bool all, QVector<bool> &written);
+    void Write(Row &row, Cells &&cells, bool all);
+    static void WriteAge(Row &row, int age);
     static bool SameInColumn(const Cells &a, const Cells &b, int column);
     QTableWidgetItem *NewCell(int column) const;
 
@@ -98,13 +146,15 @@ private:
     QTimer *reportTimer = nullptr;  // the redraw after a report
     QElapsedTimer sinceRedraw;
     QString mmsiFilter;
+    int fullWidths[ColumnCount] = {};   // where there is room
+    int leastWidths[ColumnCount] = {};  // the least a column gives way to
     std::unique_ptr<QTableWidgetItem> centredCell;
     std::unique_ptr<QTableWidgetItem> rightCell;
     struct KeyHash {
         size_t operator()(const QString &key) const { return qHash(key); }
     };
-    // The rows by the MMSI they show (references stay valid while rows
-    // are added); rowsValid false when the table must be built anew.
+    // The rows by the text of their MMSI cell (references stay valid while
+    // rows are added); rowsValid false when the table must be built anew.
     std::unordered_map<QString, Row, KeyHash> rows;
     bool rowsValid = false;
     unsigned redraws = 0;
