@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -39,6 +40,10 @@ SerialTab::SerialTab(QWidget *parent)
     resize(775, 475);
     ui->textEditReceived->setFont(DisplayFont());
     ui->lineSend->setFont(DisplayFont());
+    // Traffic lines fit the display's width; breaking them into screen lines
+    // would only cost the search for break points on every line laid out and
+    // drawn. A longer run of text scrolls sideways instead.
+    ui->textEditReceived->setLineWrapMode(QPlainTextEdit::NoWrap);
     ui->labelSendError->hide();
     m_batchTimer = new QTimer(this);
     m_batchTimer->setObjectName(QStringLiteral("batchTimer"));
