@@ -122,7 +122,10 @@ MainWindow::~MainWindow()
     // Views leaving the row must not be told of it while others are gone.
     disconnect(ui->tabWidget, nullptr, this, nullptr);
     // The views and the state machine hold the engine and the link, which
-    // are members: they go first.
+    // are members: they go first. The machine's busy box goes with it, and
+    // a window half taken down must not be updated for that.
+    if (QMessageBox *busyBox = m_stateMachine->BusyBox())
+        disconnect(busyBox, nullptr, this, nullptr);
     delete m_stateMachine;
     m_stateMachine = nullptr;
     for (int t = 0; t < TabOrder::Count; ++t) {

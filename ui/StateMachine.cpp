@@ -86,7 +86,10 @@ StateMachine::StateMachine(ConfigurationTab* configurationTab, VossikConfigTab* 
 
 StateMachine::~StateMachine()
 {
-    delete wifiBusyBox.data();
+    // Whoever hears of the box going finds no box left to ask about.
+    QMessageBox* box = wifiBusyBox.data();
+    wifiBusyBox.clear();
+    delete box;
 }
 
 void StateMachine::SetWaits(const Waits& waits)
