@@ -4,6 +4,7 @@
 #include "Quaymark2Application.h"
 #include "Redaction.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -336,8 +337,14 @@ void SerialController::OnPortError(QSerialPort::SerialPortError error)
         // modem lines, which the link does without.
         return;
     }
-    if (m_port)
+    if (m_port) {
         m_errorText = m_port->errorString();
+        // A line closed at the unit's end often comes with no reason of the
+        // system's at all, only the device's placeholder for none.
+        if (m_portLost && (m_errorText.isEmpty()
+                           || m_errorText == QCoreApplication::translate("QIODevice", "Unknown error")))
+            m_errorText = tr("The port was closed at the unit's end, as when it is unplugged or switched off.");
+    }
     if (m_failureReportQueued)
         return;
     // The port is in the middle of its own notification: report from the

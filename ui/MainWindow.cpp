@@ -800,11 +800,7 @@ void MainWindow::OnSendError()
         // loss cut off ends now, and says so.
         OnClosed();
         QString text = windowText("The connection to the AIS unit was lost.");
-        // A line closed at the unit's end often comes with no reason of the
-        // system's at all, only the serial library's placeholder.
-        if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
-            text += QLatin1Char('\n') + windowText("The port was closed at the unit's end, as when it is unplugged or switched off.");
-        else
+        if (!reason.isEmpty())
             text += QLatin1Char('\n') + reason;
         QMessageBox::critical(this, windowText("Error sending to the Serial Port"), text, QMessageBox::Ok);
         return;
