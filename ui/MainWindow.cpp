@@ -963,8 +963,7 @@ void MainWindow::OnExit()
 
 bool MainWindow::WriteRunning() const
 {
-    const int state = m_stateMachine->GetState();
-    return m_busy == Busy::Write || (state >= 46 && state <= 91);
+    return m_busy == Busy::Write || m_stateMachine->IsWriting();
 }
 
 bool MainWindow::ConfirmQuitDuringWrite()

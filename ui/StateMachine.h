@@ -89,6 +89,8 @@ public:
     // The current step, and whether one of the machine's waits runs.
     int GetState() const { return state; }
     bool IsWaiting() const { return m_wait != NoWait; }
+    // A write runs, its end held for late answers included.
+    bool IsWriting() const { return m_runIsWrite && !IsIdle(state); }
     // The busy box of a write with a pending network-file write; null when none is shown.
     QMessageBox* BusyBox() const;
 
