@@ -205,24 +205,24 @@ void AntiTamperTab::on_pushButton_setPassword_clicked()
     ui->pushButton_setPassword->setEnabled(false);
 }
 
-void AntiTamperTab::OnRequestAnswered(AisController::ResultType type, int key, quint64 request)
+void AntiTamperTab::OnRequestAnswered(AisController::ResultType type, int, quint64 request)
 {
-    Q_UNUSED(key);
-    if (setPasswordRequest == 0 || type != AisController::ResultShellCommand || request != setPasswordRequest)
-        return;
-    setPasswordRequest = 0;
-    ui->label_set_password_status->setText(tr("Password set"));
+    ShowPasswordOutcome(type, request, tr("Password set"));
 }
 
 // Refused, or never confirmed: either way the unit cannot be taken to hold
 // the new password.
-void AntiTamperTab::OnRequestRefused(AisController::ResultType type, int key, quint64 request)
+void AntiTamperTab::OnRequestRefused(AisController::ResultType type, int, quint64 request)
 {
-    Q_UNUSED(key);
+    ShowPasswordOutcome(type, request, tr("The AIS did not accept the new password"));
+}
+
+void AntiTamperTab::ShowPasswordOutcome(AisController::ResultType type, quint64 request, const QString &outcome)
+{
     if (setPasswordRequest == 0 || type != AisController::ResultShellCommand || request != setPasswordRequest)
         return;
     setPasswordRequest = 0;
-    ui->label_set_password_status->setText(tr("The AIS did not accept the new password"));
+    ui->label_set_password_status->setText(outcome);
 }
 
 // ---- unlocking -------------------------------------------------------------

@@ -69,6 +69,7 @@ private:
     // requests by its number.
     void OnRequestAnswered(AisController::ResultType type, int key, quint64 request);
     void OnRequestRefused(AisController::ResultType type, int key, quint64 request);
+    void ShowPasswordOutcome(AisController::ResultType type, quint64 request, const QString &outcome);
 
     std::unique_ptr<Ui::AntiTamperTab> ui;
     AisController *engine = nullptr;
