@@ -409,23 +409,20 @@ void OtherVesselsTab::Redraw()
         // row's last figures hold.
         const GeoPosition *to = vessel.position.data();
         Measure &measure = entry.measure;
-        if (from && to) {
-            const Measure *last = entry.row ? &entry.row->measure : nullptr;
-            if (last && last->valid && last->fromLatitude == from->Latitude()
-                && last->fromLongitude == from->Longitude() && last->toLatitude == to->Latitude()
-                && last->toLongitude == to->Longitude()) {
-                measure = *last;
-            } else {
-                measure.valid = true;
+        const Measure *last = entry.row ? &entry.row->measure : nullptr;
+        if (from && to && last && last->valid && last->fromLatitude == from->Latitude()
+            && last->fromLongitude == from->Longitude() && last->toLatitude == to->Latitude()
+            && last->toLongitude == to->Longitude()) {
+            measure = *last;
+        } else {
+            // Kept for the next redraw only where both ends are known.
+            measure.valid = from && to;
+            if (measure.valid) {
                 measure.fromLatitude = from->Latitude();
                 measure.fromLongitude = from->Longitude();
                 measure.toLatitude = to->Latitude();
                 measure.toLongitude = to->Longitude();
-                measure.range = vesselData->GetOtherVesselRange(i);
-                measure.bearing =
-                    measure.range > kBearingMinimumRangeNm ? vesselData->GetOtherVesselBearing(i) : 0.0;
             }
-        } else {
             measure.range = vesselData->GetOtherVesselRange(i);
             measure.bearing = measure.range > kBearingMinimumRangeNm ? vesselData->GetOtherVesselBearing(i) : 0.0;
         }
